@@ -1,0 +1,82 @@
+#include "AllocCounter.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <new>
+
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void __libc_free (void*);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+
+namespace
+{
+thread_local bool counting = false;
+thread_local std::size_t count = 0;
+
+inline void note() noexcept
+{
+    if (counting)
+        ++count;
+}
+} // namespace
+
+void vant::test::AllocCounter::start() noexcept
+{
+    count = 0;
+    counting = true;
+}
+
+std::size_t vant::test::AllocCounter::stop() noexcept
+{
+    counting = false;
+    return count;
+}
+
+extern "C"
+{
+void* malloc (std::size_t size) { note(); return __libc_malloc (size); }
+void* calloc (std::size_t n, std::size_t size) { note(); return __libc_calloc (n, size); }
+void* realloc (void* p, std::size_t size) { note(); return __libc_realloc (p, size); }
+void free (void* p) { __libc_free (p); }
+}
+
+void* operator new (std::size_t size)
+{
+    note();
+    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size) { return operator new (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { note(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { note(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, std::align_val_t align)
+{
+    note();
+    if (auto* p = __libc_memalign (static_cast<std::size_t> (align), size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size, std::align_val_t align) { return operator new (size, align); }
+void operator delete (void* p) noexcept { __libc_free (p); }
+void operator delete[] (void* p) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::MessageManager::getInstance();
+    const int result = RUN_ALL_TESTS();
+    juce::MessageManager::deleteInstance();
+    juce::DeletedAtShutdown::deleteAll();
+    return result;
+}

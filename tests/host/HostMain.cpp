@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The host runs its tests with JUCE initialised for GUI use, as a real host has.
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
