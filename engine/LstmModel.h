@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/LstmKernels.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+
+namespace vant
+{
+// A one-layer LSTM with a dense output and a residual connection, read from a ZBM1 image:
+// "ZBM1", int32 H (1..512), int32 C (1..8), then float32 W_ih [4H][C], W_hh [4H][H], b_ih [4H],
+// b_hh [4H], dense [H], dense bias; little-endian, gate rows input, forget, cell, output.
+//
+// Owned by the engine. load and the kernel choice run on the message thread while the audio thread
+// is kept out (the engine lock); step and reset run on the audio thread and never allocate.
+class LstmModel
+{
+public:
+    static constexpr int maxHidden = 512;
+    static constexpr int maxInputs = 8;
+
+    LstmModel() = default;
+    LstmModel (LstmModel&&) noexcept = default;
+    LstmModel& operator= (LstmModel&&) noexcept = default;
+
+    // Parses a ZBM1 image into a new model and takes it over on success; on failure (bad magic, H or
+    // C out of range, too few bytes) returns false and leaves this model as it was.
+    bool load (const void* data, std::size_t size);
+
+    // Forgets the weights: the model then passes its input unchanged.
+    void clear() noexcept;
+
+    bool isLoaded() const noexcept { return hidden > 0; }
+    int hiddenSize() const noexcept { return hidden; }
+    int inputCount() const noexcept { return inputs; }
+
+    // One time step. `conditioning` holds `conditioningCount` values for inputs 1..C-1; missing
+    // ones (a short or null array) count as 0 and nothing past the count is read. An empty model
+    // returns x.
+    float step (float x, const float* conditioning = nullptr, int conditioningCount = 0) noexcept
+    {
+        if (hidden <= 0)
+            return x;
+        float u[maxInputs];
+        gatherInputs (u, x, conditioning, conditioningCount);
+        return stepFunction (view, u);
+    }
+
+    // The same step through the plain scalar kernel, whatever kernel is selected.
+    float stepReference (float x, const float* conditioning = nullptr, int conditioningCount = 0) noexcept;
+
+    // Sets the hidden and cell states to 0.
+    void reset() noexcept;
+
+    // Chooses the step kernel; an unsupported kernel falls back to the scalar one. New models start
+    // with the fastest kernel the processor supports.
+    void useKernel (lstm::Kernel) noexcept;
+    lstm::Kernel kernel() const noexcept { return selected; }
+
+private:
+    struct FreeDeleter
+    {
+        void operator() (float* p) const noexcept { std::free (p); }
+    };
+
+    void gatherInputs (float* u, float x, const float* conditioning, int count) const noexcept
+    {
+        u[0] = x;
+        for (int k = 1; k < inputs; ++k)
+            u[k] = (conditioning != nullptr && k - 1 < count) ? conditioning[k - 1] : 0.0f;
+    }
+
+    int hidden = 0;
+    int inputs = 0;
+    std::unique_ptr<float, FreeDeleter> storage; // every array of `view`, 64-byte aligned
+    lstm::View view;
+    lstm::Kernel selected = lstm::bestKernel();
+    lstm::StepFunction stepFunction = lstm::functionFor (lstm::bestKernel());
+};
+} // namespace vant
