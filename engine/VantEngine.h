@@ -1,0 +1,219 @@
+#pragma once
+
+#include "engine/LinearRamp.h"
+#include "engine/SoundPayload.h"
+#include "engine/ToneParams.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vant
+{
+// The DSP engine: one input channel in, a processed stereo pair out. The pre chain (input gain, drive
+// model, gate, mute, compressor, amplifier models) runs at the chain rate; the post chain (cabinets, tone
+// responses, tone stacks, graphic EQ, level match, width, delay, reverb, output stage) at the device rate.
+//
+// Threads: prepare and loadSounds run on the message thread while VantCore holds its engine lock;
+// process runs only on the audio thread. params is written by other threads with atomic exchanges and
+// read here without a lock. The members marked "read by others" are atomics.
+class VantEngine
+{
+public:
+    VantEngine();
+    ~VantEngine();
+
+    VantEngine (const VantEngine&) = delete;
+    VantEngine& operator= (const VantEngine&) = delete;
+
+    // Sizes everything for the device rate (Hz) and block size (samples). A rate that is not a finite
+    // number above 0 leaves the engine unprepared; a block below 1 counts as 1.
+    void prepare (double sampleRate, int blockSize);
+
+    // n samples from in to outL and outR. outL and outR may be one buffer; in may equal outL.
+    void process (const float* in, float* outL, float* outR, int n) noexcept;
+
+    // Sound sets and room responses (see the sound-set loader). loadSounds returns false with a message
+    // for the user on failure and leaves the previous sounds in place.
+    bool loadSounds (const SoundPayload& payload, juce::String& message);
+    void applyRoomSettings();
+
+    // Latency in device samples that the resampling path adds (the latency ring's length).
+    int latencySamples() const noexcept { return static_cast<int> (latencyRing.size()); }
+    bool isPrepared() const noexcept { return preparedBlock >= 1; }
+    int preparedBlockSize() const noexcept { return preparedBlock; }
+    int chainBlockSize() const noexcept { return chainBlock; }
+
+    // ---- members in their fixed order ----
+
+    std::atomic<float> gateReduction { 0.0f }; // read by others: 1 - gate gain, for the gate pedal's light
+    ToneParams params;
+    std::atomic<std::int32_t> modelChainCalls { 0 };  // read by others: pre-chain calls
+    std::atomic<std::int32_t> soundsGeneration { 0 }; // read by others: successful sound loads
+    double modelRate = 48000.0;
+    std::atomic<bool> soundsLoaded { false }; // read by others
+
+    // [models] Five LSTM models: full-chain A, full-chain B, drive pedal, amplifier left, amplifier right.
+
+    std::atomic<bool> fullChain { false }; // read by others: the loaded set is a full-chain set
+
+    // [gate] The noise gate.
+    // [compressor] The compressor.
+    bool compWasOn = false;
+    // [delay] Two delay lines, left and right.
+    // [tone stack] Two ToneStackEqs, main left and right.
+    // [graphic eq] Two GraphicEqs, main left and right.
+    // [convolutions] Four mono convolutions of the component set: cabinet L/R, tone L/R.
+
+    int maxConvolutionBlock = 64;
+    bool twinsActive = true;
+
+    // [reverb] Two ModeReverbs, left and right.
+    // [convolutions] Three mono convolutions of the full-chain set: response A, response B, tone.
+    // [sound set] The loaded impulse responses (IrSlots), room response key -1, roomResponsesOn, the two
+    //             room-shaped responses, the engine critical section.
+    double irRate = 0.0; // Hz at which the convolutions were last loaded
+
+    // Scratch buffers, sized by prepare.
+    juce::AudioBuffer<float> mainPre;       // 2 ch x device block: main pre-chain left and right
+    juce::AudioBuffer<float> fullChainPre;  // 1 ch x chain block: full-chain pre-model signal
+    juce::AudioBuffer<float> blendPair;     // 2 ch x chain block: blend f and k of the full-chain set
+    juce::AudioBuffer<float> ampOnlyChain;  // 2 ch x chain block: amplifier-only pair at the chain rate
+    juce::AudioBuffer<float> ampOnlyDevice; // 2 ch x device block: amplifier-only pair at the device rate
+
+    // [convolutions] Four twin convolutions: twin cabinet L/R, twin tone L/R.
+    // [tone stack] Two ToneStackEqs for the amplifier-only pair.
+    // [graphic eq] Two GraphicEqs for the amplifier-only pair.
+
+    // Level matcher. [level matcher] Two K-weighting filter pairs (main sum, reference sum).
+    double matchPowerRef = 0.0, matchPowerMain = 0.0; // mean squares P_T and P_S
+    double matchGain = 1.0;
+    double matchPowerCoeff = 0.0, matchGainCoeff = 0.0;
+
+    // [converter] The ModelRateConverter that brings the amplifier-only pair back to the device rate.
+
+    bool ampOnlyAtDeviceRate = false;
+    float autoLevelEnvMain = 0.0f, autoLevelEnvAmp = 0.0f;
+    LinearRamp driveAmountPost, driveOnPost, inputGainRamp, masterRamp, driveAmountPre;
+    // [widener] The StereoWidener.
+    LinearRamp widthRamp, widenerWidthRamp, monoRamp, widenerMonoRamp, widthCompRamp;
+    LinearRamp levelRamp, driveOnPre, gateMixRamp, muteRamp, compMixRamp, eqOnRamp, delayOnRamp, reverbSendRamp;
+    LinearRamp startFade;
+    float dcCoeff = 0.0f;
+    float dcX1[4] {}, dcY1[4] {}; // DC blocker states: main L, main R, amp L, amp R
+    float autoLevelRise = 0.0f, autoLevelFall = 0.0f;
+
+    double deviceRate = 48000.0;
+    double chainRate = 48000.0;
+    std::atomic<bool> resamplingActive { false }; // read by others (the plug-in's latency)
+
+    // [converter] The main ModelRateConverter (input down to the chain rate, stereo back up).
+    juce::AudioBuffer<float> chainOut; // 2 ch x chain block: its chain-rate output pair
+
+    std::vector<float> latencyRing;
+    std::size_t latencyPos = 0;
+
+    // Caches: recomputed only when their input changes.
+    float lastInputDb = 1.0e9f, inputGain = 1.0f;
+    float lastMasterDb = 1.0e9f, masterGain = 1.0f;
+    double lastAutoLevelRate = -1.0;
+    float lastAutoLevelRiseMs = -1.0f, lastAutoLevelFallMs = -1.0f;
+    bool delayWasActive = false, reverbWasActive = false;
+    float lastReverbDecay = -1.0f;
+    float lastGateThreshDb = 1.0e9f, lastGateDepthDb = 1.0e9f, lastGateReleaseMs = -1.0f;
+
+private:
+    // Which of the eleven mono convolutions.
+    enum class Conv
+    {
+        cabinetLeft, cabinetRight, toneLeft, toneRight,
+        fullChainA, fullChainB, fullChainTone,
+        twinCabinetLeft, twinCabinetRight, twinToneLeft, twinToneRight
+    };
+    enum class EqSlot { mainLeft, mainRight, ampLeft, ampRight };
+
+    // Top level.
+    void directPath (const float* in, float* outL, float* outR, int n) noexcept;
+    void resampledPath (const float* in, float* outL, float* outR, int n) noexcept;
+    void resampledChunk (const float* in, float* outL, float* outR, int n) noexcept;
+    void powerOffOutput (float* outL, float* outR, int n) noexcept;
+    void dryOutput (const float* in, float* outL, float* outR, int n) noexcept;
+    void unpreparedOutput (const float* in, float* outL, float* outR, int n) noexcept;
+    void warmUp() noexcept;
+
+    // Pre chain at the chain rate: n samples of in into outL/outR and the chain-rate amplifier-only pair.
+    void preChain (const float* in, float* outL, float* outR, int n) noexcept;
+    void preChainTargets() noexcept;
+
+    // Post chain at the device rate, in its stage order; m = main pair, a = amplifier-only pair.
+    void postChain (float* mL, float* mR, float* aL, float* aR, float* outL, float* outR, int n) noexcept;
+    bool twinsNeeded() const noexcept;
+    void cabinetStage (float* mL, float* mR, float* aL, float* aR, int n, bool twins) noexcept;
+    void toneResponseStage (float* mL, float* mR, float* aL, float* aR, int n, bool twins) noexcept;
+    void toneStackStage (float* mL, float* mR, float* aL, float* aR, int n) noexcept;
+    void fadeAutoLevelDcStage (float* mL, float* mR, float* aL, float* aR, int n) noexcept;
+    void graphicEqStage (float* mL, float* mR, float* aL, float* aR, int n) noexcept;
+    void levelMatchStage (float* mL, float* mR, const float* aL, const float* aR, int n) noexcept;
+    void widthTargets (bool separateOutputs) noexcept;
+    void widenerStage (float* mL, float* mR, int n) noexcept;
+    void delayStage (float* mL, float* mR, int n) noexcept;
+    void reverbStage (float* mL, float* mR, int n) noexcept;
+    void soloStage (float* mL, float* mR, int n) noexcept;
+    void outputStage (const float* mL, const float* mR, float* outL, float* outR, int n) noexcept;
+
+    // The drive blend: conditioning value c from drive amount d, and the share k of the amplifier
+    // signal against the low-drive shaper from c and drive-on e (1 = amplifier only).
+    static float conditioning (float d) noexcept;
+    static float blendAmount (float c, float e) noexcept;
+
+    // Values the warm-up overrides locally (it runs with reverb and delay off).
+    bool reverbOnNow() const noexcept { return ! warmingUp && params.reverbOn; }
+    bool delayOnNow() const noexcept { return ! warmingUp && params.delayOn; }
+
+    // ---- stage hooks of the blocks that live in their own classes (VantEngineStages.cpp) ----
+    // Each is a pass-through until its block is wired in.
+    void prepareStages (double rate, int block);   // models, effects, convolutions
+    void resetModelsAndEqs() noexcept;             // power off: five models, four GraphicEqs
+    float driveModelStep (float x, float c) noexcept;
+    void applyGateSettings (float thresholdGain, float releaseMs, float depthDb) noexcept;
+    float gateStep (float signal, float key) noexcept;
+    float gateGain() const noexcept;
+    void applyCompressorSettings (float sens, float outDb) noexcept;
+    void resetCompressor() noexcept;
+    float compressorStep (float x) noexcept;
+    float compressorGain() const noexcept;
+    float ampLeftStep (float x) noexcept;
+    float ampRightStep (float x) noexcept;
+    float fullChainAStep (float x) noexcept;
+    float fullChainBStep (float x) noexcept;
+    void convolvePiece (Conv which, float* data, int n) noexcept; // n <= maxConvolutionBlock
+    void resetConvolution (Conv which) noexcept;
+    void runToneStack (EqSlot which, float* data, int n) noexcept;
+    void applyGraphicEqSettings() noexcept;
+    float graphicEqStep (EqSlot which, float x) noexcept;
+    float kWeightMain (float x) noexcept;
+    float kWeightRef (float x) noexcept;
+    void widenerStep (float mid, float width, float& a, float& b) noexcept;
+    float delayStep (int channel, float x) noexcept;
+    void clearDelayLines() noexcept;
+    void applyReverbDecay (float seconds) noexcept;
+    float reverbStep (int channel, float x) noexcept; // the wet signal only
+    void resetReverbs() noexcept;
+    void resetWidener() noexcept;
+    // Resampling: the chain block for device block B, queueing the input and producing up to maxOut
+    // chain-rate samples, and converting a chain-rate pair back to n device samples.
+    int prepareConverters (double rate, int block);
+    const float* convertToChainRate (const float* in, int n, int maxOut, int& produced) noexcept;
+    void convertMainToDevice (const float* chL, const float* chR, int m, float* outL, float* outR, int n) noexcept;
+    void convertAmpOnlyToDevice (const float* chL, const float* chR, int m, float* outL, float* outR, int n) noexcept;
+
+    void runConvolution (Conv which, float* data, int n) noexcept; // in pieces of maxConvolutionBlock
+
+    int preparedBlock = 0; // device block; 0 = unprepared
+    int chainBlock = 0;    // largest chain-rate block
+    bool warmingUp = false;
+    bool firstPostChain = true; // the compensation and mono ramps jump to their targets
+};
+} // namespace vant
