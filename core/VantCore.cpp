@@ -88,7 +88,7 @@ void VantCore::prepare (double sampleRate, std::int32_t blockSize)
     juce::ignoreUnused (tunerRate, recorderRate);
     // [tuner] tuner's sample rate = tunerRate.
     // [tape] tape.prepare (sampleRate, blockSize).
-    // [recorder] recorder's rate = recorderRate.
+    recorder.prepare (recorderRate); // a running take at another rate is stopped and saved
 
     if (dryInput.getNumChannels() != 1 || dryInput.getNumSamples() != preparedBlock)
         dryInput.setSize (1, preparedBlock);
@@ -228,9 +228,9 @@ void VantCore::renderSong (int n) noexcept
 
 void VantCore::recordTakes (const float* left, const float* right, int n) noexcept
 {
-    // [recorder] While recording: try the recorder's spin lock once; guitar = left/right, song =
-    // songScratch, DI = dryInput; song-present scan; add n to the sample counter.
-    juce::ignoreUnused (left, right, n);
+    // Guitar as it is now (after the tuner mute, before click and song), the song, the raw input.
+    recorder.tap (left, right, songScratch.getReadPointer (0), songScratch.getReadPointer (1),
+                  dryInput.getReadPointer (0), n);
 }
 
 void VantCore::addClick (float* left, float* right, int n, int offset) noexcept

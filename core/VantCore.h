@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HostTransport.h"
+#include "core/TapeRecorder.h"
 #include "engine/SoundPayload.h"
 #include "engine/VantEngine.h"
 
@@ -68,7 +69,7 @@ public:
     // [metronome] MetronomeEngine metronome;
     // [tuner] PitchDetector tuner;
     // [tape] ZB::Tape::Player tape;
-    // [recorder] ZB::TapeRecorder recorder;
+    ZB::TapeRecorder recorder; // take recorder; its writer thread starts here
 
     std::atomic<bool> monoOutput { false }; // the last call had one buffer for left and right
     std::atomic<float> inputPeak { 0.0f };  // linear, of the last call that ran
