@@ -1,0 +1,175 @@
+#include "core/SongList.h"
+
+#include "core/ToneState.h"
+
+#include <algorithm>
+
+namespace ZB::Tape
+{
+namespace
+{
+std::int64_t now() { return juce::Time::currentTimeMillis(); }
+
+juce::var entryToVar (const SongEntry& e)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("file", e.file);
+    object->setProperty ("name", e.name);
+    object->setProperty ("a", e.a);
+    object->setProperty ("b", e.b);
+    object->setProperty ("speed", (double) e.speed);
+    object->setProperty ("ramp", (double) e.ramp);
+    object->setProperty ("cap", (double) e.cap);
+    object->setProperty ("loop", e.loop);
+    object->setProperty ("at", (juce::int64) e.at);
+    if (e.take)
+        object->setProperty ("take", true);
+    return juce::var (object);
+}
+
+// True when text is a JSON array: a file that is not must never be overwritten without a copy.
+bool isJsonArray (const juce::String& text)
+{
+    juce::var parsed;
+    return juce::JSON::parse (text, parsed).wasOk() && parsed.isArray();
+}
+} // namespace
+
+juce::File songListFile()
+{
+    const auto folder = vant::userDataFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("tape.json");
+}
+
+bool entryMatches (const SongEntry& entry, const juce::String& path)
+{
+    if (entry.file == path)
+        return true;
+    // The entry's file is read with the path rules (so forward slashes normalise); the argument is not.
+    const auto normalised = juce::File::isAbsolutePath (entry.file)
+                                ? juce::File (entry.file).getFullPathName()
+                                : juce::File::getCurrentWorkingDirectory().getChildFile (entry.file).getFullPathName();
+    return normalised == path;
+}
+
+juce::String songListToJson (const std::vector<SongEntry>& entries)
+{
+    juce::Array<juce::var> array;
+    for (const auto& e : entries)
+        array.add (entryToVar (e));
+    auto text = juce::JSON::toString (juce::var (array), false, 15);
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+
+std::vector<SongEntry> songListFromJson (const juce::String& text)
+{
+    std::vector<SongEntry> list;
+    const auto parsed = juce::JSON::parse (text);
+    if (! parsed.isArray())
+        return list;
+    for (const auto& element : *parsed.getArray())
+    {
+        SongEntry e;
+        e.file = element.getProperty ("file", {}).toString();
+        e.name = element.getProperty ("name", {}).toString();
+        e.a = (double) element.getProperty ("a", 0.0);
+        e.b = (double) element.getProperty ("b", 0.0);
+        e.speed = (float) (double) element.getProperty ("speed", 0.0);
+        e.ramp = (float) (double) element.getProperty ("ramp", 0.0);
+        e.cap = (float) (double) element.getProperty ("cap", 0.0);
+        e.loop = (bool) element.getProperty ("loop", false);
+        e.take = (bool) element.getProperty ("take", false);
+        e.at = (juce::int64) element.getProperty ("at", (juce::int64) 0);
+        if (e.file.isNotEmpty())
+            list.push_back (std::move (e));
+    }
+    return list;
+}
+
+std::vector<SongEntry> readSongList (const juce::File& listFile)
+{
+    if (listFile == juce::File() || ! listFile.existsAsFile())
+        return {};
+    return songListFromJson (listFile.loadFileAsString());
+}
+
+void writeSongList (const juce::File& listFile, const std::vector<SongEntry>& entries)
+{
+    if (listFile == juce::File())
+        return;
+    // A list that no longer parses is kept beside the new one rather than lost.
+    if (listFile.existsAsFile() && listFile.getSize() > 0 && ! isJsonArray (listFile.loadFileAsString()))
+        listFile.copyFileTo (listFile.getSiblingFile (listFile.getFileName() + ".bak"));
+
+    listFile.getParentDirectory().createDirectory();
+    listFile.replaceWithText (songListToJson (entries), false, false, nullptr); // failures are ignored
+}
+
+void storeSongEntry (const juce::File& listFile, SongEntry entry)
+{
+    auto list = readSongList (listFile);
+
+    // A take stays a take, with its name, when a song operation stores it again.
+    for (const auto& e : list)
+        if (e.file == entry.file && e.take)
+        {
+            entry.take = true;
+            entry.name = e.name;
+        }
+    list.erase (std::remove_if (list.begin(), list.end(), [&] (const SongEntry& e) { return e.file == entry.file; }),
+                list.end());
+    list.insert (list.begin(), std::move (entry));
+
+    std::vector<SongEntry> kept;
+    int takes = 0;
+    for (auto& e : list)
+    {
+        if (e.take && ++takes > maxTakeEntries)
+            continue;
+        kept.push_back (std::move (e));
+    }
+    if ((int) kept.size() > maxSongEntries)
+        kept.resize ((size_t) maxSongEntries);
+    writeSongList (listFile, kept);
+}
+
+bool touchSongEntry (const juce::File& listFile, const juce::String& path)
+{
+    const auto list = readSongList (listFile);
+    for (const auto& e : list)
+        if (entryMatches (e, path))
+        {
+            auto copy = e;
+            copy.at = now();
+            storeSongEntry (listFile, std::move (copy));
+            return true;
+        }
+    return false;
+}
+
+void forgetSong (const juce::File& listFile, const juce::String& path)
+{
+    auto list = readSongList (listFile);
+    list.erase (std::remove_if (list.begin(), list.end(), [&] (const SongEntry& e) { return entryMatches (e, path); }),
+                list.end());
+    writeSongList (listFile, list);
+}
+
+std::vector<SongEntry> readSongList() { return readSongList (songListFile()); }
+void writeSongList (const std::vector<SongEntry>& entries) { writeSongList (songListFile(), entries); }
+void storeSongEntry (SongEntry entry) { storeSongEntry (songListFile(), std::move (entry)); }
+bool touchSongEntry (const juce::String& path) { return touchSongEntry (songListFile(), path); }
+void forgetSong (const juce::String& path) { forgetSong (songListFile(), path); }
+
+void addTakeEntry (const juce::String& file, const juce::String& name, double lengthSeconds)
+{
+    SongEntry e;
+    e.file = file;
+    e.name = name;
+    e.a = 0.0;
+    e.b = lengthSeconds;
+    e.take = true;
+    e.at = now();
+    storeSongEntry (std::move (e));
+}
+} // namespace ZB::Tape
