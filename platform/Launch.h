@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Starting other programs, web pages and mail links. Everything goes through an argument list handed
+// to the program directly: no shell ever reads a command string, so no name or address can turn into
+// a command.
+namespace vant::platform
+{
+// Starts the program with the given arguments and returns whether it started. The program's own
+// output is discarded; the program keeps running after this returns.
+bool startProgram (const juce::File& program, const juce::StringArray& arguments);
+
+// Opens a web address ("https://...") or a mail link ("mailto:...") with the desktop's handler
+// (xdg-open). Other schemes are refused.
+bool openUrl (const juce::String& url);
+
+// Shows a folder in the desktop's file browser.
+bool openFolder (const juce::File& folder);
+
+// True when the file is owned by this user and no one else may write it or its folder, so a
+// program found there cannot have been planted or swapped by another account.
+bool isPrivateToUser (const juce::File& file);
+} // namespace vant::platform

@@ -1,0 +1,75 @@
+#include "online/BackgroundRequest.h"
+#include "tests/online/FakeStream.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Request = ZB::BackgroundRequest<int>;
+
+void waitForThread (Request& r)
+{
+    while (r.isBusy())
+        juce::Thread::sleep (1);
+}
+} // namespace
+
+TEST (BackgroundRequest, OnlyTheLatestQuickResultIsDelivered)
+{
+    std::vector<int> seen;
+    Request r ([] (Request& self) { self.deliver (1); self.deliver (2); self.deliver (3); },
+               [&seen] (int v) { seen.push_back (v); });
+    r.startThread();
+    waitForThread (r);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (seen, std::vector<int> ({ 3 }));
+}
+
+TEST (BackgroundRequest, DestroyingDropsAResultNotYetTaken)
+{
+    int calls = 0;
+    {
+        Request r ([] (Request& self) { self.deliver (7); }, [&calls] (int) { ++calls; });
+        r.startThread();
+        waitForThread (r);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (calls, 0);
+}
+
+TEST (BackgroundRequest, StopReleasesABlockedConnectAndDropsLaterResults)
+{
+    auto fake = std::make_shared<vant::test::FakeStream>();
+    fake->blockOnConnect = true;
+    vant::test::ScopedStreamFactory factory ([fake] (const ZB::Net::HttpRequest&) { return fake; });
+    std::atomic<bool> gotNull { false };
+    int calls = 0;
+    Request r ([&gotNull] (Request& self) {
+                   gotNull = self.openStream ("https://127.0.0.1:1/x", {}) == nullptr;
+                   self.deliver (1); // after stop: dropped
+               },
+               [&calls] (int) { ++calls; });
+    r.startThread();
+    juce::Thread::sleep (50);
+    r.stop();
+    EXPECT_FALSE (r.isBusy());
+    EXPECT_TRUE (gotNull.load());
+    r.stop(); // a second stop does no harm
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (calls, 0);
+}
+
+TEST (BackgroundRequest, AnEmptyCompletionIsSkippedAndAStoppedRequestRunsNoJob)
+{
+    Request quiet ([] (Request& self) { self.deliver (1); }, {});
+    quiet.startThread();
+    waitForThread (quiet);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    bool ran = false;
+    Request never ([&ran] (Request&) { ran = true; }, {});
+    never.stop();
+    never.startThread();
+    waitForThread (never);
+    EXPECT_FALSE (ran);
+}
