@@ -1,0 +1,353 @@
+#include "core/VantCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+using vant::VantCore;
+
+namespace
+{
+std::vector<float> sine (int n, double rate, float peak, double freq = 441.0)
+{
+    std::vector<float> x (static_cast<std::size_t> (n));
+    for (int i = 0; i < n; ++i)
+        x[static_cast<std::size_t> (i)] = peak * static_cast<float> (std::sin (2.0 * 3.14159265358979 * freq * i / rate));
+    return x;
+}
+
+struct Stereo
+{
+    explicit Stereo (std::size_t n) : left (n, 7.0f), right (n, 7.0f) {}
+    std::vector<float> left, right;
+};
+
+bool allZero (const std::vector<float>& v)
+{
+    for (float x : v)
+        if (x != 0.0f)
+            return false;
+    return true;
+}
+
+float maxAbs (const std::vector<float>& v)
+{
+    float m = 0.0f;
+    for (float x : v)
+        m = std::max (m, std::abs (x));
+    return m;
+}
+} // namespace
+
+TEST (CoreAudio, BypassGivesTheDryInputOnBothOutputs)
+{
+    VantCore core;
+    core.prepare (48000.0, 256);
+    core.engine.params.bypass = true;
+    const auto in = sine (1024, 48000.0, 0.8f); // below the limiter's knee
+    Stereo out (in.size());
+    core.process (in.data(), out.left.data(), out.right.data(), 1024);
+    EXPECT_EQ (out.left, in);
+    EXPECT_EQ (out.right, in);
+    EXPECT_FLOAT_EQ (core.inputPeak, maxAbs (in));
+    EXPECT_FLOAT_EQ (core.outputPeak, maxAbs (in));
+    EXPECT_FALSE (core.monoOutput);
+}
+
+TEST (CoreAudio, SilentWithoutSoundsPoweredOffOrUnprepared)
+{
+    const auto in = sine (512, 48000.0, 0.5f);
+    {
+        VantCore core; // no sound set: the guitar is silent unless bypassed
+        core.prepare (48000.0, 128);
+        Stereo out (in.size());
+        core.process (in.data(), out.left.data(), out.right.data(), 512);
+        EXPECT_TRUE (allZero (out.left) && allZero (out.right));
+        EXPECT_GT (core.inputPeak, 0.49f);
+        EXPECT_EQ (core.outputPeak, 0.0f);
+    }
+    {
+        VantCore core;
+        core.prepare (48000.0, 128);
+        core.engine.params.bypass = true;
+        core.engine.params.powerOff = true;
+        Stereo out (in.size());
+        core.process (in.data(), out.left.data(), out.right.data(), 512);
+        EXPECT_TRUE (allZero (out.left) && allZero (out.right));
+    }
+    {
+        VantCore core; // never prepared
+        core.engine.params.bypass = true;
+        Stereo out (in.size());
+        core.process (in.data(), out.left.data(), out.right.data(), 512);
+        EXPECT_TRUE (allZero (out.left) && allZero (out.right));
+        EXPECT_EQ (core.getPreparedBlock(), 0);
+    }
+    {
+        VantCore core; // no input channel
+        core.prepare (48000.0, 128);
+        core.engine.params.bypass = true;
+        Stereo out (in.size());
+        core.process (nullptr, out.left.data(), out.right.data(), 512);
+        EXPECT_TRUE (allZero (out.left) && allZero (out.right));
+        EXPECT_EQ (core.inputPeak, 0.0f);
+    }
+}
+
+TEST (CoreAudio, ZeroSamplesChangesNothing)
+{
+    VantCore core;
+    core.prepare (48000.0, 64);
+    core.engine.params.bypass = true;
+    std::vector<float> buffer (64, 0.5f);
+    core.process (buffer.data(), buffer.data(), buffer.data(), 64);
+    EXPECT_TRUE (core.monoOutput);
+    const float peak = core.inputPeak;
+
+    std::vector<float> l (8, 3.0f), r (8, 3.0f);
+    core.process (l.data(), l.data(), r.data(), 0);
+    core.process (l.data(), l.data(), r.data(), -5);
+    EXPECT_TRUE (core.monoOutput);
+    EXPECT_EQ (core.inputPeak, peak);
+    EXPECT_EQ (l[0], 3.0f);
+    EXPECT_EQ (r[0], 3.0f);
+}
+
+TEST (CoreAudio, PeakGuardCurve)
+{
+    EXPECT_NEAR (VantCore::peakGuard (1.0f), 0.974085f, 2.0e-6f);
+    EXPECT_NEAR (VantCore::peakGuard (1.5f), 0.999997f, 1.0e-6f);
+    EXPECT_EQ (VantCore::peakGuard (2.0f), 1.0f);
+    EXPECT_EQ (VantCore::peakGuard (-1.5f), -VantCore::peakGuard (1.5f));
+    EXPECT_EQ (VantCore::peakGuard (0.8f), 0.8f);
+    EXPECT_EQ (VantCore::peakGuard (0.8913f), 0.8913f);
+    EXPECT_EQ (VantCore::peakGuard (1000.0f), 1.0f);
+    EXPECT_EQ (VantCore::peakGuard (0.0f), 0.0f);
+    // Continuous at the knee and never above 1.
+    EXPECT_NEAR (VantCore::peakGuard (0.8914f), 0.8914f, 1.0e-6f);
+    for (float x = 0.0f; x < 4.0f; x += 0.001f)
+        ASSERT_LE (VantCore::peakGuard (x), 1.0f);
+}
+
+TEST (CoreAudio, LimiterRunsOnceOverTheOutputs)
+{
+    ASSERT_FALSE (VantCore::peakGuardSwitchedOff()) << "run without ZB_PEAK_GUARD_OFF";
+    VantCore core;
+    core.prepare (48000.0, 64);
+    core.engine.params.bypass = true;
+    std::vector<float> in { 1.0f, 1.5f, -1.5f, 0.8f, 2.0f };
+    Stereo out (in.size());
+    core.process (in.data(), out.left.data(), out.right.data(), 5);
+    for (std::size_t i = 0; i < in.size(); ++i)
+    {
+        EXPECT_EQ (out.left[i], VantCore::peakGuard (in[i]));
+        EXPECT_EQ (out.right[i], VantCore::peakGuard (in[i]));
+    }
+    EXPECT_EQ (core.outputPeak, 1.0f);
+    EXPECT_EQ (core.inputPeak, 2.0f);
+
+    // One buffer for both sides: limited once, not twice.
+    auto buffer = in;
+    core.process (buffer.data(), buffer.data(), buffer.data(), 5);
+    EXPECT_TRUE (core.monoOutput);
+    EXPECT_NEAR (buffer[0], 0.974085f, 2.0e-6f);
+}
+
+// The switch is read once per program run, so the check runs in a fresh copy of this program.
+namespace
+{
+[[noreturn]] void runWithPeakGuardOff()
+{
+    setenv ("ZB_PEAK_GUARD_OFF", "", 1);
+    VantCore core;
+    core.prepare (48000.0, 64);
+    core.engine.params.bypass = true;
+    std::vector<float> in { 1.0f, 1.5f, -3.0f }, l (3), r (3);
+    core.process (in.data(), l.data(), r.data(), 3);
+    std::exit (l == in && r == in && VantCore::peakGuardSwitchedOff() ? 0 : 1);
+}
+} // namespace
+
+TEST (CoreAudioDeathTest, PeakGuardOffPassesEverySample)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (runWithPeakGuardOff(), ::testing::ExitedWithCode (0), "");
+}
+
+namespace
+{
+struct SubBlockLog
+{
+    std::vector<std::pair<int, int>> calls;
+    static void note (void* context, int offset, int count) noexcept
+    {
+        static_cast<SubBlockLog*> (context)->calls.emplace_back (offset, count);
+    }
+};
+} // namespace
+
+TEST (CoreAudio, SplitsCallsIntoPreparedSubBlocks)
+{
+    VantCore core;
+    SubBlockLog log;
+    log.calls.reserve (16);
+    core.subBlockProbe = &SubBlockLog::note;
+    core.subBlockProbeContext = &log;
+    core.prepare (48000.0, 256);
+    core.engine.params.bypass = true;
+    const auto in = sine (1000, 48000.0, 0.5f);
+    Stereo out (in.size());
+    core.process (in.data(), out.left.data(), out.right.data(), 1000);
+    const std::vector<std::pair<int, int>> expected { { 0, 256 }, { 256, 256 }, { 512, 256 }, { 768, 232 } };
+    EXPECT_EQ (log.calls, expected);
+    EXPECT_EQ (out.left, in);
+}
+
+// Call sizes must not change the sound. The chain runs on its stages as wired (sounds marked loaded
+// without a set); exact while every stage works per sample.
+TEST (CoreAudio, CallSizeDoesNotChangeTheOutput)
+{
+    constexpr float tolerance = 0.0f;
+    for (double rate : { 48000.0, 44100.0 })
+        for (bool bypass : { false, true })
+        {
+            const int total = 1 + 31 + 64 + 512 + 4096;
+            const auto in = sine (total, rate, 1.2f, 180.0); // above the knee: the limiter acts too
+            VantCore whole, split;
+            for (auto* c : { &whole, &split })
+            {
+                c->prepare (rate, 64);
+                c->engine.soundsLoaded = true;
+                c->engine.params.bypass = bypass;
+                c->engine.params.sumToMono = 0;
+            }
+            Stereo a (in.size()), b (in.size());
+            whole.process (in.data(), a.left.data(), a.right.data(), total);
+            int done = 0;
+            for (int size : { 1, 31, 64, 512, 4096 })
+            {
+                split.process (in.data() + done, b.left.data() + done, b.right.data() + done, size);
+                done += size;
+            }
+            for (std::size_t i = 0; i < in.size(); ++i)
+            {
+                ASSERT_NEAR (a.left[i], b.left[i], tolerance) << rate << " " << bypass << " " << i;
+                ASSERT_NEAR (a.right[i], b.right[i], tolerance) << rate << " " << bypass << " " << i;
+            }
+        }
+}
+
+TEST (CoreAudio, BusyEngineLockGivesSilenceAndKeepsMeters)
+{
+    VantCore core;
+    core.prepare (48000.0, 64);
+    core.engine.params.bypass = true;
+    const auto in = sine (64, 48000.0, 0.6f);
+    Stereo out (in.size());
+    core.process (in.data(), out.left.data(), out.right.data(), 64);
+    const float inPeak = core.inputPeak, outPeak = core.outputPeak;
+    ASSERT_GT (inPeak, 0.5f);
+
+    core.engineFlag = 1; // as while the message thread prepares or installs sounds
+    Stereo held (in.size());
+    core.process (in.data(), held.left.data(), held.right.data(), 64);
+    EXPECT_TRUE (allZero (held.left) && allZero (held.right));
+    EXPECT_EQ (core.inputPeak, inPeak);
+    EXPECT_EQ (core.outputPeak, outPeak);
+    EXPECT_EQ (core.engineFlag.load(), 1); // the audio thread never releases a flag it did not take
+
+    // prepare waits for the flag, then takes and releases it.
+    std::thread release ([&core] {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        core.engineFlag = 0;
+    });
+    core.prepare (48000.0, 64);
+    release.join();
+    EXPECT_EQ (core.engineFlag.load(), 0);
+}
+
+TEST (CoreAudio, PrepareRecordsRateBlockAndMismatch)
+{
+    VantCore core;
+    EXPECT_EQ (core.deviceRate.load(), 48000.0);
+    core.prepare (44100.0, 0);
+    EXPECT_EQ (core.getPreparedBlock(), 1);
+    EXPECT_TRUE (core.rateMismatch);
+    core.prepare (48000.5, 512);
+    EXPECT_FALSE (core.rateMismatch);
+    EXPECT_EQ (core.getPreparedBlock(), 512);
+
+    core.prepare (0.0, 128); // stored as given; the load divides by max(rate, 1)
+    EXPECT_EQ (core.deviceRate.load(), 0.0);
+    EXPECT_TRUE (core.rateMismatch);
+    core.engine.params.bypass = true;
+    const auto in = sine (128, 48000.0, 0.5f);
+    Stereo out (in.size());
+    core.process (in.data(), out.left.data(), out.right.data(), 128);
+    EXPECT_EQ (out.left, in); // an unprepared engine still passes the dry input in bypass
+    EXPECT_TRUE (std::isfinite (core.cpuLoad.load()));
+    EXPECT_GE (core.cpuLoadMax.load(), core.cpuLoad.load());
+    EXPECT_GE (core.overloadCount.load(), 0);
+}
+
+TEST (CoreSound, SignatureListsEntriesInNameOrder)
+{
+    vant::SoundPayload set;
+    set["b.wav"] = juce::MemoryBlock ("abc", 3);
+    set["a.zbm"] = juce::MemoryBlock();
+    EXPECT_EQ (VantCore::signatureOf (set),
+               "a.zbm:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n"
+               "b.wav:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n");
+    EXPECT_EQ (VantCore::signatureOf ({}), "");
+}
+
+TEST (CoreSound, StartSoundRunsOnceAndReportsTheOutcome)
+{
+    VantCore core;
+    int sources = 0, progressCalls = 0;
+    double progress = 0.0;
+    juce::String step;
+    juce::StringArray statuses;
+    core.onStatus = [&] (const juce::String& s) { statuses.add (s); };
+    core.onLoadingProgress = [&] (double p, const juce::String& s) {
+        ++progressCalls;
+        progress = p;
+        step = s;
+    };
+    core.soundSource = [&] (vant::SoundPayload&, juce::String&) {
+        ++sources;
+        return false;
+    };
+    core.startSound();
+    core.startSound();
+    EXPECT_EQ (sources, 1);
+    EXPECT_EQ (progressCalls, 1);
+    EXPECT_DOUBLE_EQ (progress, 0.82);
+    EXPECT_EQ (step, "the sound");
+    EXPECT_EQ (statuses, juce::StringArray ("Sounds unavailable."));
+}
+
+TEST (CoreSound, UpdateServiceStartsFromStartSoundAndStopsFirst)
+{
+    struct Service : vant::CoreUpdateService
+    {
+        int* starts;
+        int* stops;
+        Service (int* a, int* b) : starts (a), stops (b) {}
+        void startCheck() override { ++*starts; }
+        void stop() override { ++*stops; }
+    };
+    int starts = 0, stops = 0;
+    {
+        VantCore core;
+        core.updateService = std::make_unique<Service> (&starts, &stops);
+        core.startSound();
+        core.startSound();
+        EXPECT_EQ (starts, 1);
+        EXPECT_EQ (stops, 0);
+    }
+    EXPECT_EQ (stops, 1);
+}
