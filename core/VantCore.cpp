@@ -87,7 +87,7 @@ void VantCore::prepare (double sampleRate, std::int32_t blockSize)
     const double recorderRate = sampleRate > 0.0 ? sampleRate : 48000.0;
     juce::ignoreUnused (tunerRate, recorderRate);
     // [tuner] tuner's sample rate = tunerRate.
-    // [tape] tape.prepare (sampleRate, blockSize).
+    tape.prepare (sampleRate, blockSize); // a song at another rate is converted in the background
     recorder.prepare (recorderRate); // a running take at another rate is stopped and saved
 
     if (dryInput.getNumChannels() != 1 || dryInput.getNumSamples() != preparedBlock)
@@ -222,8 +222,11 @@ bool VantCore::tunerMuting() const noexcept
 
 void VantCore::renderSong (int n) noexcept
 {
-    // [tape] In pieces of the player's render size into songScratch's two channels.
-    juce::ignoreUnused (n);
+    // In pieces of the player's render size into songScratch's two channels; the player adds at its level.
+    float* left = songScratch.getWritePointer (0);
+    float* right = songScratch.getWritePointer (1);
+    for (int done = 0; done < n && tape.renderSize() > 0; done += tape.renderSize())
+        tape.render (left + done, right + done, std::min (n - done, tape.renderSize()));
 }
 
 void VantCore::recordTakes (const float* left, const float* right, int n) noexcept

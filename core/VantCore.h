@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HostTransport.h"
+#include "core/TapePlayer.h"
 #include "core/TapeRecorder.h"
 #include "engine/SoundPayload.h"
 #include "engine/VantEngine.h"
@@ -68,7 +69,7 @@ public:
     VantEngine engine;
     // [metronome] MetronomeEngine metronome;
     // [tuner] PitchDetector tuner;
-    // [tape] ZB::Tape::Player tape;
+    ZB::Tape::Player tape;     // the song player
     ZB::TapeRecorder recorder; // take recorder; its writer thread starts here
 
     std::atomic<bool> monoOutput { false }; // the last call had one buffer for left and right
