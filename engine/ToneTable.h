@@ -45,6 +45,10 @@ struct ToneTableRow
     const char* suffix = nullptr;    // the control's value suffix, or null
 
     const char* attribute = nullptr; // tone-document attribute, or null: tones never carry the field
+    // Tone documents clamp a value they read into the host range in field units (see attributeRange);
+    // a field without a host parameter gives its own range here.
+    bool hasToneRange = false;
+    float toneMin = 0.0f, toneMax = 1.0f;
 
     int hostIndex = -1; // registration order of the host parameter (0 = first), -1: no host parameter
     const char* hostId = nullptr;
@@ -68,6 +72,14 @@ struct ToneTableRow
     {
         auto r = *this;
         r.attribute = name;
+        return r;
+    }
+    constexpr ToneTableRow withToneRange (float lo, float hi) const
+    {
+        auto r = *this;
+        r.hasToneRange = true;
+        r.toneMin = lo;
+        r.toneMax = hi;
         return r;
     }
     constexpr ToneTableRow withHost (int index, const char* id, const char* name, HostKind kind, float lo = 0.0f,
@@ -147,9 +159,9 @@ inline constexpr std::array<ToneTableRow, 56> toneTable = [] {
         b (T::powerOff, false, R::kept).withHost (0, "power", "Power", H::boolInverted),
         f (T::width, 1.0f).withControl ("meter_WIDTH", "Width", " %").withAttribute ("width")
             .withHost (32, "width", "Width", H::floatValue, 0.0f, 200.0f, "%", 0.01f),
-        f (T::room, 1.0f).withAttribute ("room"),
-        f (T::roomTail, 1.0f).withAttribute ("roomTail"),
-        f (T::roomNear, 0.0f).withAttribute ("roomNear"),
+        f (T::room, 1.0f).withAttribute ("room").withToneRange (0.25f, 1.0f),
+        f (T::roomTail, 1.0f).withAttribute ("roomTail").withToneRange (0.0f, 1.0f),
+        f (T::roomNear, 0.0f).withAttribute ("roomNear").withToneRange (0.0f, 1.0f),
         b (T::autoLevelOn, true),
         f (T::autoLevelBoost, 1.4f),
         f (T::autoLevelScale, 0.08f),
@@ -278,8 +290,57 @@ inline constexpr std::array<int, numHostParameters> hostParameterOrder = [] {
     return order;
 }();
 
+// The range a tone document clamps a read value into, in field units: the row's own tone range, else
+// 0..1 for flags, else the host range times the host scale (width: 0..200 % is 0..2).
+struct ToneRange
+{
+    float low, high;
+};
+constexpr ToneRange attributeRange (const ToneTableRow& row)
+{
+    if (row.hasToneRange)
+        return { row.toneMin, row.toneMax };
+    if (row.type != FieldType::floatField)
+        return { 0.0f, 1.0f };
+    return { row.hostMin * row.scale, row.hostMax * row.scale };
+}
+
+// The order in which a tone document writes its attributes: every field with an attribute, once.
+inline constexpr std::array<ToneField, 42> toneDocumentOrder = [] {
+    using T = ToneField;
+    return std::array<ToneField, 42> {
+        T::inputTrimDb, T::outputDb, T::width, T::dist, T::level, T::gateOn, T::gateMuteMode, T::gateThreshDb,
+        T::gateReleaseMs, T::gateDepthDb, T::driveOn, T::compOn, T::compSens, T::compOutDb, T::bassDb, T::midDb,
+        T::trebleDb, T::presenceDb, T::room, T::roomTail, T::roomNear, T::correctionOn, T::eqOn, T::eqWarm,
+        T::eqLevelDb, T::eqDb0, T::eqDb1, T::eqDb2, T::eqDb3, T::eqDb4, T::eqDb5, T::delayOn, T::delayTimeMs,
+        T::delayShortTimeMs, T::delayFeedback, T::delayMix, T::reverbOn, T::reverbMix, T::reverbDecay,
+        T::reverbMode, T::reverbTone, T::delayMode,
+    };
+}();
+
 namespace tone_table_detail
 {
+constexpr bool toneDocumentComplete()
+{
+    int withAttribute = 0;
+    for (const auto& row : toneTable)
+    {
+        if (row.attribute == nullptr)
+            continue;
+        ++withAttribute;
+        int listed = 0;
+        for (auto f : toneDocumentOrder)
+            listed += f == row.field ? 1 : 0;
+        if (listed != 1)
+            return false;
+        // A float attribute needs a range to clamp into.
+        if (row.type == FieldType::floatField && ! row.hasToneRange && row.hostKind != HostKind::floatValue
+            && row.hostKind != HostKind::choice)
+            return false;
+    }
+    return withAttribute == static_cast<int> (toneDocumentOrder.size());
+}
+
 constexpr bool rowsInFieldOrder()
 {
     for (std::size_t r = 0; r < toneTable.size(); ++r)
@@ -300,5 +361,7 @@ constexpr bool hostOrderComplete()
 } // namespace tone_table_detail
 
 static_assert (tone_table_detail::rowsInFieldOrder(), "tone table rows must follow ToneField order");
+static_assert (tone_table_detail::toneDocumentComplete(),
+               "every field with a tone attribute is in toneDocumentOrder once and has a range");
 static_assert (tone_table_detail::hostOrderComplete(), "every host index 0..41 must be used exactly once");
 } // namespace vant
