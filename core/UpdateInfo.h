@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 
 namespace UpdateCheck
 {
@@ -19,14 +18,3 @@ struct Info
 };
 } // namespace UpdateCheck
 
-namespace vant
-{
-// A background job the core owns without knowing what it does (the version check). Destroying it
-// stops the job and waits for its thread.
-class BackgroundTask
-{
-public:
-    virtual ~BackgroundTask() = default;
-    virtual bool isBusy() const = 0;
-};
-} // namespace vant

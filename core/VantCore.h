@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/HostTransport.h"
+#include "core/MetronomeEngine.h"
+#include "core/PitchDetector.h"
 #include "core/TapePlayer.h"
 #include "core/TapeRecorder.h"
+#include "core/UpdateInfo.h"
 #include "engine/SoundPayload.h"
 #include "engine/VantEngine.h"
 
@@ -67,8 +70,8 @@ public:
     // ---- members in their fixed order ----
 
     VantEngine engine;
-    // [metronome] MetronomeEngine metronome;
-    // [tuner] PitchDetector tuner;
+    MetronomeEngine metronome; // metronome model and click
+    PitchDetector tuner;       // tuner state; its ring is filled by the audio block
     ZB::Tape::Player tape;     // the song player
     ZB::TapeRecorder recorder; // take recorder; its writer thread starts here
 
@@ -87,6 +90,10 @@ public:
 
     // The version check (see CoreUpdateService); empty until the online services provide one.
     std::unique_ptr<CoreUpdateService> updateService;
+    // The newest update record received (message thread only); default until the first arrives.
+    UpdateCheck::Info latestUpdate;
+    // Called on the message thread with each record received; the editor clears it when it goes.
+    std::function<void (const UpdateCheck::Info&)> onUpdateInfo;
 
     std::atomic<bool> rateMismatch { false }; // prepared rate differs from the model rate by more than 1 Hz
     std::atomic<double> deviceRate { 48000.0 }; // Hz, as given to the last prepare
@@ -96,7 +103,8 @@ public:
 
     // Start-up hooks filled in by the owner, message thread only: loading progress (0..1 and the step
     // text) for the start-up view, and where the sound set comes from (false with a message when none
-    // could be read). Empty hooks are skipped.
+    // could be read). Empty hooks are skipped; with no sound source startSound installs the default
+    // bundle (vant::defaultSoundBundle, engine/DefaultSoundBundle.h).
     std::function<void (double progress, const juce::String& step)> onLoadingProgress;
     std::function<bool (SoundPayload& set, juce::String& message)> soundSource;
 

@@ -20,7 +20,7 @@ namespace ZB
 // A newer result replaces one not yet taken. The owner (on the message thread) frees the request;
 // destroying it stops the job and waits for the thread, so onDone is never called afterwards.
 template <typename T>
-class BackgroundRequest : public juce::Thread, public vant::BackgroundTask
+class BackgroundRequest : public juce::Thread
 {
 public:
     using Job = std::function<void (BackgroundRequest&)>;
@@ -49,7 +49,7 @@ public:
 
     bool isCancelled() const noexcept { return cancelled.load(); }
     std::function<bool()> cancellationTest() const { return [this] { return isCancelled(); }; }
-    bool isBusy() const override { return isThreadRunning(); }
+    bool isBusy() const { return isThreadRunning(); }
 
     // Opens a GET stream and records it so that stop() can cancel a blocked connect or read.
     std::shared_ptr<Net::HttpStream> openStream (const juce::String& url, const juce::String& extraHeaders,

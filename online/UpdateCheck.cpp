@@ -140,8 +140,4 @@ std::unique_ptr<ZB::BackgroundRequest<Info>> startRequest (const juce::String& b
     return request;
 }
 
-std::unique_ptr<vant::BackgroundTask> startCoreRequest (std::function<void (Info)> completion)
-{
-    return startRequest (siteBaseUrl(), vant::versionText(), std::move (completion));
-}
 } // namespace UpdateCheck

@@ -23,8 +23,4 @@ void fetch (ZB::BackgroundRequest<Info>& request, const juce::String& url, const
 
 std::unique_ptr<ZB::BackgroundRequest<Info>> startRequest (const juce::String& baseAddress, const juce::String& current,
                                                            std::function<void (Info)> completion);
-
-// What the deliverables hand the core so that VantCore::startUpdateCheck can start a check without
-// the core linking the online services.
-std::unique_ptr<vant::BackgroundTask> startCoreRequest (std::function<void (Info)> completion);
 } // namespace UpdateCheck

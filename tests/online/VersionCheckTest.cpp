@@ -1,4 +1,4 @@
-#include "online/UpdateCheck.h"
+#include "online/CoreUpdateCheck.h"
 #include "tests/common/TempHome.h"
 #include "tests/online/HttpsServer.h"
 
@@ -104,4 +104,25 @@ TEST (VersionCheck, FetchesFromARealServerWithinItsLimits)
     const auto before = server.requests().size();
     EXPECT_FALSE (checkOnce ("http://127.0.0.1:" + server.base().fromLastOccurrenceOf (":", false, false)).has_value());
     EXPECT_EQ (server.requests().size(), before);
+}
+
+TEST (VersionCheck, TheCoreKeepsTheNewestRecordAndRunsOneCheckAtATime)
+{
+    VANT_REQUIRE_HTTPS();
+    vant::test::TempHome home;
+    vant::test::HttpsServer server;
+    ASSERT_TRUE (server.isRunning());
+    vant::test::setSiteBase (server.base());
+    server.setRoutes (vant::test::object ({ { "/version.json", vant::test::object ({ { "body", R"({"version":"0.8.1"})" }, { "trickle", 0.02 } }) } }));
+
+    vant::VantCore core;
+    UpdateCheck::installInto (core);
+    int told = 0;
+    core.onUpdateInfo = [&told] (const UpdateCheck::Info&) { ++told; };
+    core.startUpdateCheck();
+    core.startUpdateCheck(); // still running: no second request
+    pumpUntil ([&] { return told > 0; });
+    EXPECT_EQ (core.latestUpdate.version, "0.8.1");
+    EXPECT_EQ (told, 1);
+    EXPECT_EQ (server.requests().size(), 1);
 }
