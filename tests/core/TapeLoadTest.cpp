@@ -1,0 +1,280 @@
+#include "core/SongList.h"
+#include "core/TapePlayer.h"
+#include "TapeTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <optional>
+
+using ZB::Tape::Player;
+using ZB::Tape::SongEntry;
+using namespace vant::test;
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+struct TempFolder
+{
+    TempFolder() : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vant-tape", "", false))
+    {
+        dir.createDirectory();
+    }
+    ~TempFolder() { dir.deleteRecursively(); }
+    juce::File dir;
+};
+
+// Writes a sine of `frames` frames with the given format, rate and channel count.
+juce::File writeAudio (const juce::File& file, juce::AudioFormat& format, double rate, int channels, std::int64_t frames,
+                       int bits = 16, double frequency = 440.0)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), rate, (unsigned) channels, bits, {}, format.getQualityOptions().size() > 0 ? 5 : 0));
+    EXPECT_NE (writer, nullptr);
+    if (writer == nullptr)
+        return file;
+    stream.release(); // the writer owns it now
+    juce::AudioBuffer<float> chunk (channels, 65536);
+    for (std::int64_t done = 0; done < frames;)
+    {
+        const int n = (int) std::min<std::int64_t> (65536, frames - done);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                chunk.setSample (c, i, (c == 0 ? 0.5f : 0.25f) * (float) std::sin (2.0 * pi * frequency * (double) (done + i) / rate));
+        writer->writeFromAudioSampleBuffer (chunk, 0, n);
+        done += n;
+    }
+    return file;
+}
+
+juce::File writeWav (const juce::File& file, double rate, int channels, std::int64_t frames, int bits = 16)
+{
+    juce::WavAudioFormat wav;
+    return writeAudio (file, wav, rate, channels, frames, bits);
+}
+
+// Loads through the player and waits for the completion; returns its message.
+std::optional<juce::String> loadAndWait (Player& p, const juce::File& file)
+{
+    std::optional<juce::String> result;
+    p.loadSong (file.getFullPathName(), [&] (const juce::String& m) { result = m; });
+    if (! pumpUntil ([&] { return result.has_value(); }))
+        return std::nullopt;
+    return result;
+}
+} // namespace
+
+TEST (TapeLoad, OneHourLoadsAndLongerIsRefused)
+{
+    TempFolder tmp;
+    Player p;
+    p.prepare (2000, 256); // a low rate keeps an hour small
+    const auto hour = writeWav (tmp.dir.getChildFile ("hour.wav"), 2000, 1, 2000 * 3600, 8);
+    EXPECT_EQ (loadAndWait (p, hour), juce::String());
+    ASSERT_NE (p.currentSong(), nullptr);
+    EXPECT_DOUBLE_EQ (p.lengthSeconds(), 3600.0);
+
+    const auto longer = writeWav (tmp.dir.getChildFile ("longer.wav"), 2000, 1, 2000 * 3600 + 200, 8);
+    EXPECT_EQ (loadAndWait (p, longer), juce::String ("That file is empty or longer than an hour."));
+    EXPECT_EQ (p.loadMessage, "That file is empty or longer than an hour.");
+    EXPECT_DOUBLE_EQ (p.lengthSeconds(), 3600.0); // the previous song stays
+}
+
+TEST (TapeLoad, BadFilesGiveTheirMessageAndKeepTheSongPlaying)
+{
+    TempFolder tmp;
+    Player p;
+    p.prepare (48000, 256);
+    const auto good = writeWav (tmp.dir.getChildFile ("good.wav"), 48000, 2, 48000);
+    ASSERT_EQ (loadAndWait (p, good), juce::String());
+    const auto song = p.currentSong();
+    p.play();
+
+    const auto empty = tmp.dir.getChildFile ("empty.wav");
+    empty.create();
+    const auto noFrames = writeWav (tmp.dir.getChildFile ("silent.wav"), 48000, 2, 0);
+    const auto text = tmp.dir.getChildFile ("notes.wav");
+    text.replaceWithText ("these are not samples\n");
+    const auto corrupt = tmp.dir.getChildFile ("corrupt.wav");
+    {
+        juce::MemoryBlock noise (4096);
+        juce::Random r (7);
+        r.fillBitsRandomly (noise.getData(), noise.getSize());
+        corrupt.replaceWithData (noise.getData(), noise.getSize());
+    }
+
+    struct Case { juce::File file; juce::String message; };
+    for (const auto& c : { Case { empty, "Could not read empty.wav." },
+                           Case { noFrames, "That file is empty or longer than an hour." },
+                           Case { text, "Could not read notes.wav." },
+                           Case { corrupt, "Could not read corrupt.wav." },
+                           Case { tmp.dir.getChildFile ("missing.flac"), "Could not read missing.flac." } })
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        EXPECT_EQ (loadAndWait (p, c.file), c.message);
+        EXPECT_EQ (p.loadMessage, c.message);
+        EXPECT_EQ (p.currentSong(), song);
+        EXPECT_TRUE (p.playing.load());
+        EXPECT_FALSE (p.loading.load());
+    }
+}
+
+// A FIFO or device would block the load thread for ever; only absolute paths to regular files load.
+TEST (TapeLoad, OnlyAbsolutePathsToRegularFilesAreOpened)
+{
+    TempFolder tmp;
+    Player p;
+    p.prepare (48000, 256);
+    const auto fifo = tmp.dir.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    SongEntry e;
+    for (const juce::String& path : { fifo.getFullPathName(), juce::String ("relative/song.wav"), tmp.dir.getFullPathName(),
+                                     juce::String ("/dev/zero") })
+    {
+        SCOPED_TRACE (path);
+        e.file = path;
+        std::optional<juce::String> message;
+        p.openEntry (e, [&] (const juce::String& m) { message = m; });
+        ASSERT_TRUE (message.has_value()); // answered at once, nothing started
+        EXPECT_TRUE (message->startsWith ("Could not read "));
+        EXPECT_TRUE (message->endsWith ("."));
+        EXPECT_FALSE (p.loading.load());
+    }
+
+    // The next load still works.
+    const auto good = writeWav (tmp.dir.getChildFile ("after.wav"), 48000, 1, 4800);
+    EXPECT_EQ (loadAndWait (p, good), juce::String());
+}
+
+TEST (TapeLoad, SecondLoadWhilePendingIsTurnedAway)
+{
+    TempFolder tmp;
+    Player p;
+    p.prepare (48000, 256);
+    const auto a = writeWav (tmp.dir.getChildFile ("a.wav"), 48000, 2, 48000 * 20);
+    const auto b = writeWav (tmp.dir.getChildFile ("b.wav"), 48000, 2, 4800);
+    std::optional<juce::String> first, second;
+    p.loadSong (a.getFullPathName(), [&] (const juce::String& m) { first = m; });
+    p.loadSong (b.getFullPathName(), [&] (const juce::String& m) { second = m; });
+    ASSERT_TRUE (second.has_value());
+    EXPECT_EQ (*second, "Still loading the last one.");
+    ASSERT_TRUE (pumpUntil ([&] { return first.has_value(); }));
+    EXPECT_EQ (*first, juce::String());
+    EXPECT_EQ (p.currentSong()->name, "a");
+}
+
+TEST (TapeLoad, DecodesFormatsMonoAndOtherRates)
+{
+    TempFolder tmp;
+    Player p;
+    p.prepare (48000, 256);
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    struct Case { juce::AudioFormat* format; const char* name; double rate; int channels; };
+    for (auto c : { Case { &wav, "mono.wav", 48000, 1 }, Case { &aiff, "song.aiff", 48000, 2 },
+                    Case { &flac, "song.flac", 44100, 2 }, Case { &ogg, "song.ogg", 44100, 2 } })
+    {
+        SCOPED_TRACE (c.name);
+        const int frames = (int) c.rate * 2;
+        const auto file = writeAudio (tmp.dir.getChildFile (c.name), *c.format, c.rate, c.channels, frames);
+        ASSERT_EQ (loadAndWait (p, file), juce::String());
+        const auto song = p.currentSong();
+        ASSERT_NE (song, nullptr);
+        EXPECT_EQ (song->samples.getNumChannels(), 2);
+        EXPECT_EQ (song->sampleRate, 48000.0);
+        EXPECT_EQ (song->numSamples(), (int) std::ceil (frames * 48000.0 / c.rate));
+        EXPECT_EQ (song->overview.size(), 600u);
+        EXPECT_EQ (song->path, file.getFullPathName());
+        EXPECT_EQ (song->name, file.getFileNameWithoutExtension());
+        if (c.channels == 1)
+            for (int i = 0; i < song->numSamples(); i += 97)
+                ASSERT_EQ (song->samples.getSample (0, i), song->samples.getSample (1, i));
+        else
+            EXPECT_NEAR (song->samples.getMagnitude (1, 0, song->numSamples()), 0.25f, 0.03f);
+    }
+}
+
+TEST (TapeLoad, RateChangeDuringDecodeLoadsAtTheNewRate)
+{
+    TempFolder tmp;
+    Player p;
+    p.prepare (48000, 256);
+    const auto file = writeWav (tmp.dir.getChildFile ("song.wav"), 48000, 2, 48000 * 3);
+    int calls = 0;
+    juce::String message = "none";
+    p.loadSong (file.getFullPathName(), [&] (const juce::String& m) { ++calls; message = m; });
+    p.prepare (44100, 256); // the completion runs on this thread, after this
+    ASSERT_TRUE (pumpUntil ([&] { return calls > 0; }));
+    pumpUntil ([] { return false; }, 200); // a second call would arrive here
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (message, juce::String());
+    EXPECT_EQ (p.currentSong()->sampleRate, 44100.0);
+}
+
+TEST (TapeLoad, NotEnoughMemoryIsToldBeforeDecoding)
+{
+    TempFolder tmp;
+    const auto file = writeWav (tmp.dir.getChildFile ("song.wav"), 48000, 2, 48000);
+    juce::String message;
+    EXPECT_EQ (ZB::Tape::decodeSong (file.getFullPathName(), 48000, message, 48000 * 8 - 1), nullptr);
+    EXPECT_EQ (message, "Not enough memory to load that file.");
+    EXPECT_NE (ZB::Tape::decodeSong (file.getFullPathName(), 48000, message, 48000 * 8), nullptr);
+    EXPECT_TRUE (message.isEmpty());
+    // A conversion needs room for both copies.
+    EXPECT_EQ (ZB::Tape::decodeMemoryNeeded (44100, 44100, 48000), (44100u + 48000u) * 8u);
+}
+
+TEST (TapeLoad, OpenEntryLoadsOnceThenAppliesSettings)
+{
+    TempFolder tmp;
+    Player p;
+    p.prepare (48000, 256);
+    const auto file = writeWav (tmp.dir.getChildFile ("song.wav"), 48000, 2, 48000 * 4);
+    SongEntry e;
+    e.file = file.getFullPathName();
+    e.a = 1.0;
+    e.b = 2.0;
+    e.speed = 0.8f;
+    e.loop = true;
+    std::optional<juce::String> message;
+    p.openEntry (e, [&] (const juce::String& m) { message = m; });
+    ASSERT_TRUE (pumpUntil ([&] { return message.has_value(); }));
+    EXPECT_EQ (*message, juce::String());
+    EXPECT_EQ (p.loopA.load(), 1.0);
+    EXPECT_EQ (p.loopB.load(), 2.0);
+    EXPECT_EQ (p.speed.load(), 0.8f);
+    EXPECT_TRUE (p.loop.load());
+    const auto song = p.currentSong();
+
+    // The same file again applies at once without a load.
+    e.a = 3.0;
+    message.reset();
+    p.openEntry (e, [&] (const juce::String& m) { message = m; });
+    ASSERT_TRUE (message.has_value());
+    EXPECT_EQ (p.currentSong(), song);
+    EXPECT_EQ (p.loopA.load(), 2.0);
+    EXPECT_EQ (p.loopB.load(), 3.0);
+}
+
+TEST (TapeLoad, LoadFinishingAfterThePlayerIsGoneDoesNothing)
+{
+    TempFolder tmp;
+    const auto file = writeWav (tmp.dir.getChildFile ("song.wav"), 48000, 2, 48000);
+    bool called = false;
+    {
+        Player p;
+        p.prepare (48000, 256);
+        p.loadSong (file.getFullPathName(), [&] (const juce::String&) { called = true; });
+    }
+    pumpUntil ([] { return false; }, 300);
+    EXPECT_FALSE (called);
+}
