@@ -1,4 +1,6 @@
 #include "RecorderTestSupport.h"
+#include "core/SongList.h"
+#include "core/TapeSong.h"
 #include "core/VantCore.h"
 #include "tests/common/TempHome.h"
 
@@ -89,4 +91,92 @@ TEST (RecorderCore, PrepareAtANewRateEndsTheTake)
     ASSERT_NE (core.recorder.lastTake, nullptr);
     EXPECT_DOUBLE_EQ (core.recorder.lastTake->length, 1.0);
     EXPECT_EQ (readWav (core.recorder.lastTake->diFile).rate, 48000.0);
+}
+
+// The click is added after the tap and the tuner mute silences only the guitar: a take made while the
+// metronome runs and the tuner mutes holds a silent guitar and the raw input, while the outputs click.
+TEST (RecorderCore, ClickAndTunerMuteStayOutOfTheGuitar)
+{
+    TempHome home;
+    vant::VantCore core;
+    core.engine.params.bypass = true;
+    core.prepare (48000.0, 256);
+    core.tuner.active = true;
+    core.tuner.muteWhileTuning = true;
+    core.metronome.toggleRunning();
+
+    juce::String message;
+    ASSERT_TRUE (core.recorder.startTake (false, message));
+
+    const int total = 512 * 94; // about a second
+    std::vector<float> in ((std::size_t) total), l (512), r (512);
+    for (int k = 0; k < total; ++k)
+        in[(std::size_t) k] = 0.5f * dryAt (k);
+
+    float outputPeak = 0.0f;
+    for (int done = 0; done < total; done += 512)
+    {
+        core.process (in.data() + done, l.data(), r.data(), 512);
+        outputPeak = std::max (outputPeak, juce::FloatVectorOperations::findMaximum (l.data(), 512));
+    }
+    ASSERT_GT (outputPeak, 0.0f) << "the metronome made no click to keep out";
+
+    ASSERT_TRUE (core.recorder.stopTake());
+    waitForSave (core.recorder);
+    const auto g = readWav (core.recorder.lastTake->guitarFile), d = readWav (core.recorder.lastTake->diFile);
+    ASSERT_TRUE (g.ok && d.ok);
+    ASSERT_EQ (g.samples.getNumSamples(), total);
+    EXPECT_EQ (g.samples.getMagnitude (0, total), 0.0f);
+    for (int k = 0; k < total; ++k)
+        ASSERT_EQ (d.samples.getSample (0, k), in[(std::size_t) k]) << k;
+}
+
+// A song playing on the tape: the take counts as having a song even when started without one, and
+// the mix export is exactly what the outputs carried (guitar plus song, no click).
+TEST (RecorderCore, SongFromTheTapeReachesTheMix)
+{
+    TempHome home;
+    vant::VantCore core;
+    core.engine.params.bypass = true;
+    core.prepare (48000.0, 256);
+
+    auto song = std::make_shared<ZB::Tape::Song>();
+    song->samples.setSize (2, 96000);
+    for (int k = 0; k < 96000; ++k)
+    {
+        song->samples.setSample (0, k, 0.3f * songLeftAt (k));
+        song->samples.setSample (1, k, 0.3f * songRightAt (k));
+    }
+    song->sampleRate = 48000.0;
+    song->name = "test song";
+    ZB::Tape::SongEntry entry;
+    entry.file = home.path().getChildFile ("test song.wav").getFullPathName();
+    entry.name = song->name;
+    ASSERT_TRUE (core.tape.installSong (song, entry));
+    core.tape.play();
+
+    juce::String message;
+    ASSERT_TRUE (core.recorder.startTake (false, message));
+
+    const int total = 30000;
+    std::vector<float> in ((std::size_t) total), outL ((std::size_t) total), outR ((std::size_t) total);
+    for (int k = 0; k < total; ++k)
+        in[(std::size_t) k] = 0.3f * dryAt (k);
+    for (int done = 0; done < total; done += 300)
+        core.process (in.data() + done, outL.data() + done, outR.data() + done, 300);
+
+    ASSERT_TRUE (core.recorder.stopTake());
+    waitForSave (core.recorder);
+    const auto& t = *core.recorder.lastTake;
+    ASSERT_TRUE (t.saved) << t.message;
+    EXPECT_TRUE (t.hadSong);
+    const auto m = readWav (t.mixFile);
+    ASSERT_TRUE (m.ok);
+    ASSERT_EQ (m.samples.getNumSamples(), total);
+    EXPECT_GT (m.samples.getMagnitude (0, total), 0.0f);
+    for (int k = 0; k < total; ++k)
+    {
+        ASSERT_EQ (m.samples.getSample (0, k), outL[(std::size_t) k]) << k;
+        ASSERT_EQ (m.samples.getSample (1, k), outR[(std::size_t) k]) << k;
+    }
 }
