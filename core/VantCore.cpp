@@ -86,7 +86,7 @@ void VantCore::prepare (double sampleRate, std::int32_t blockSize)
     const double tunerRate = sampleRate > 1000.0 ? sampleRate : 48000.0;
     const double recorderRate = sampleRate > 0.0 ? sampleRate : 48000.0;
     juce::ignoreUnused (tunerRate, recorderRate);
-    // [tuner] tuner's sample rate = tunerRate.
+    tuner.setSampleRate (tunerRate);
     tape.prepare (sampleRate, blockSize); // a song at another rate is converted in the background
     recorder.prepare (recorderRate); // a running take at another rate is stopped and saved
 
@@ -97,7 +97,7 @@ void VantCore::prepare (double sampleRate, std::int32_t blockSize)
 
     engine.prepare (sampleRate, blockSize);
 
-    // [metronome] metronome.prepare (sampleRate, preparedBlock): stops it, beat counter 0.
+    metronome.prepare (sampleRate, preparedBlock); // stops it; the count starts again at the downbeat
 
     rateMismatch.store (std::abs (sampleRate - engine.modelRate) > 1.0);
 }
@@ -209,15 +209,12 @@ void VantCore::processBlock (const float* in, float* left, float* right, int n, 
 
 void VantCore::tunerTap (const float* in, int n) noexcept
 {
-    // [tuner] When active: write in[0..n) into the 65536-sample ring at (written + i) % 65536, then
-    // add n to the written counter.
-    juce::ignoreUnused (in, n);
+    tuner.tapInput (in, n); // only while the tuner is active; no lock, the reader tolerates overwrites
 }
 
 bool VantCore::tunerMuting() const noexcept
 {
-    // [tuner] active and mute-while-tuning set.
-    return false;
+    return tuner.shouldMuteOutput();
 }
 
 void VantCore::renderSong (int n) noexcept
@@ -238,10 +235,19 @@ void VantCore::recordTakes (const float* left, const float* right, int n) noexce
 
 void VantCore::addClick (float* left, float* right, int n, int offset) noexcept
 {
-    // [metronome] hostTransport.valid: renderSynced (playing, tempo,
-    //   ppqPosition + offset x tempo / (60 x deviceRate), barStartPpq, numerator, denominator, left, right, n);
-    // else render (left, right, n). Both add into the outputs.
-    juce::ignoreUnused (left, right, n, offset);
+    // Both add into the outputs. The host position is advanced to this sub-block's first sample at the
+    // metronome's own rate, which is 48000 when the device rate is not usable (no division by zero).
+    const auto& t = hostTransport;
+    if (t.valid)
+    {
+        const double position = t.ppqPosition + offset * t.tempo / (60.0 * metronome.deviceSampleRate());
+        metronome.renderSynced (t.playing, t.tempo, position, t.barStartPpq, t.numerator, t.denominator, left,
+                                right, n);
+    }
+    else
+    {
+        metronome.render (left, right, n);
+    }
 }
 
 //==============================================================================
