@@ -15,6 +15,9 @@ void MetronomeEngine::prepare (double sampleRate, int blockSize)
     voice.rate = deviceRate;
     voice.active = false;
     scratch.resize ((size_t) std::max (1, blockSize), 0.0f);
+    pulseInBeat = 0;
+    beatInBar = 0;
+    samplesToNextPulse = 0.0;
     running.store (false);
 }
 
