@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Canvas.h"
+
+#include <vector>
+
+// The one coordinate table of the room. Every object is designed in its own local units; a placement
+// maps those units onto a plate (the room or a close-up). The drawing code paints through the same
+// placement that the scene files are written with, so every hotspot sits on the drawn gear.
+namespace artgen
+{
+struct Placement
+{
+    float x = 0, y = 0, sx = 1, sy = 1;
+
+    juce::AffineTransform transform() const { return juce::AffineTransform::scale (sx, sy).translated (x, y); }
+    P map (P p) const { return { x + p.x * sx, y + p.y * sy }; }
+    P map (float px, float py) const { return map (P { px, py }); }
+    R map (R r) const { return { x + r.getX() * sx, y + r.getY() * sy, r.getWidth() * sx, r.getHeight() * sy }; }
+    Placement then (const Placement& outer) const // this inside `outer`
+    {
+        return { outer.x + x * outer.sx, outer.y + y * outer.sy, sx * outer.sx, sy * outer.sy };
+    }
+    // A placement that fits `local` (w x h) centred into `area` keeping the aspect.
+    static Placement fit (float w, float h, R area);
+};
+
+struct KnobDef { const char* param; float x, y, r; const char* caption; };
+struct FaderDef { const char* param; float x, yLo, yHi, w; const char* caption; };
+struct LedDef { const char* key; float x, y, r; };
+
+// A stomp box, local units 100 x 150.
+constexpr float pedalW = 100, pedalH = 150;
+struct PedalDef
+{
+    const char* name;
+    const char* label;
+    juce::uint32 colour;
+    std::vector<KnobDef> knobs;
+    std::vector<FaderDef> faders;
+    std::vector<LedDef> leds;
+    P switchCentre { 50, 124 };
+    float switchRadius = 11;
+    R switchBox() const { return { switchCentre.x - 16, switchCentre.y - 16, 32, 32 }; }
+};
+
+const std::vector<PedalDef>& pedals();
+const PedalDef& pedal (const juce::String& name);
+
+// The board, local 820 x 200; pedal i sits at boardPedal(i) inside it.
+constexpr float boardW = 820, boardH = 200;
+Placement boardPedal (int index);
+
+// Amplifier head (360 x 140), cabinet (340 x 350), meter "audio station" (300 x 130), metronome
+// (120 x 170), tape deck (240 x 115), clock (210 x 110), magazine pile (230 x 90).
+constexpr float ampW = 360, ampH = 140, cabW = 340, cabH = 350, meterW = 300, meterH = 130;
+constexpr float metroW = 120, metroH = 170, tapeW = 240, tapeH = 115, clockW = 210, clockH = 110;
+constexpr float magsW = 230, magsH = 90;
+
+const std::vector<KnobDef>& ampKnobs();       // amp_BASS ... amp_PRESENCE
+P ampJewel();
+R ampPanel();
+R cabGrille();
+
+const std::vector<KnobDef>& meterKnobs();     // meter_INPUT, meter_MASTER, meter_WIDTH
+constexpr int meterSteps = 12;
+P meterLed (bool output, int step);
+float meterLedRadius();
+R meterButton (bool reset);                   // "audio" or "reset"
+
+std::vector<P> metronomeScreen();             // four corners, clockwise from top-left
+P metronomeLed();
+R metronomeButton (bool tap);                 // "run" or "tap"
+
+std::vector<P> tapeScreen();
+P tapeLamp();
+KnobDef tapeLevelKnob();
+R clockScreen();
+
+// Room placements (room plate pixels).
+Placement roomBoard();
+Placement roomPedal (int index);
+Placement roomAmp();
+Placement roomCab();
+Placement roomMeter();
+Placement roomMetronome();
+Placement roomTape();
+Placement roomClock();
+Placement roomMagazines();
+
+// Picture frames on the room wall: the outer box, the picture's corner rotation and the mat inset.
+struct FrameDef { R outer; float degrees; float mat; juce::uint32 wood; };
+const std::vector<FrameDef>& frames();
+juce::AffineTransform frameRotation (const FrameDef& f); // about the frame's centre
+R framePicture (const FrameDef& f);                      // before rotation
+
+// Sticky notes in the room: box (the paper image's area) and the text quad.
+struct NoteDef { const char* colour; R box; float degrees; juce::uint32 paper; };
+const std::vector<NoteDef>& notes();
+
+// Other room features.
+R roomSign();
+R roomGuitar();                    // the guitar's zoom target
+R roomPaper();                     // the tone paper's box
+std::vector<P> roomPaperQuad();
+R roomTable();                     // the magazines
+constexpr float floorLine = 700;   // where the wall meets the floor
+std::vector<std::vector<P>> roomCables();
+
+// Ids of every knob with a room strip, with its pedal (object) and param.
+struct KnobId { juce::String id, pedal, param; };
+std::vector<KnobId> knobIds();
+} // namespace artgen

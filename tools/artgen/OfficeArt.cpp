@@ -1,0 +1,211 @@
+#include "Art.h"
+
+#include <cmath>
+
+namespace artgen
+{
+namespace
+{
+// Office layout in design pixels (1900 x 1050): the desk, the telephone and where a note lies.
+constexpr float deskTop = 560;
+const R phoneWide { 500, 548, 206, 136 };
+const R phoneBodyClose { 420, 140, 1060, 760 };
+struct PhoneKeyDef { const char* name; const char* label; };
+const PhoneKeyDef phoneKeys[] = { { "support", "SUPPORT" }, { "bug", "REPORT A BUG" }, { "website", "WEBSITE" },
+                                  { "manual", "MANUAL" }, { "whatsnew", "WHAT'S NEW" } };
+R keyRow (int i) { return { 820, 300.0f + (float) i * 104.0f, 560, 84 }; }
+R keyCap (int i) { return { 836, 312.0f + (float) i * 104.0f, 96, 60 }; }
+R redLamp() { return { 560, 230, 34, 34 }; }
+R greenLamp() { return { 620, 230, 34, 34 }; }
+const R deskNoteBox { 704, 560, 70, 70 };
+const R closeNote { 560, 150, 780, 780 };
+
+void paintOfficeRoom (juce::Image& image)
+{
+    const juce::Colour wallA (0xff3f4a52), wallB (0xff4d5961), oak (0xff6a4428);
+    fillPixels (image, image.getBounds(), [&] (int x, int y) -> juce::Colour {
+        const float fx = (float) x, fy = (float) y;
+        if (fy < deskTop - 160)
+        {
+            const float panel = std::fmod (fx, 240.0f) < 4.0f ? 0.8f : 1.0f;
+            return mix (wallA, wallB, fbm (fx * 0.004f, fy * 0.004f, 201, 4)).withMultipliedBrightness (panel);
+        }
+        return mix (wallA.darker (0.3f), wallB.darker (0.2f), fbm (fx * 0.01f, fy * 0.01f, 203, 3));
+    });
+    juce::Graphics g (image);
+    // Window with evening light.
+    const R window { 1180, 90, 520, 330 };
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff0b070), 0, window.getY(), juce::Colour (0xff5a6a8a), 0, window.getBottom(), false));
+    g.fillRect (window);
+    g.setColour (juce::Colour (0xff2a2520));
+    g.drawRect (window, 14.0f);
+    g.fillRect (window.getCentreX() - 5, window.getY(), 10.0f, window.getHeight());
+    g.fillRect (window.getX(), window.getCentreY() - 5, window.getWidth(), 10.0f);
+    glow (g, { 1440, 260 }, 700, juce::Colour (0xffffc890).withAlpha (0.18f));
+    // A shelf with binders.
+    g.setColour (juce::Colour (0xff2a1c12));
+    g.fillRect (160.0f, 250.0f, 560.0f, 14.0f);
+    const juce::uint32 spines[] = { 0xff8c2f2f, 0xff2e5e8c, 0xffe0b84a, 0xff3d7a4a, 0xff6a4a8a, 0xffd0c8b8 };
+    for (int i = 0; i < 12; ++i)
+    {
+        const float w = 30.0f + 12.0f * hash2 (i, 1, 5);
+        const float h = 120.0f + 40.0f * hash2 (i, 2, 5);
+        const float x = 180.0f + (float) i * 44.0f;
+        g.setGradientFill (juce::ColourGradient (juce::Colour (spines[i % 6]).brighter (0.2f), x, 0, juce::Colour (spines[i % 6]).darker (0.4f), x + w, 0, false));
+        g.fillRect (x, 250.0f - h, w, h);
+    }
+    // The desk.
+    juce::Path desk;
+    desk.startNewSubPath (0, deskTop);
+    desk.lineTo (plateW, deskTop);
+    desk.lineTo (plateW, plateH);
+    desk.lineTo (0, plateH);
+    desk.closeSubPath();
+    fillWood (g, desk, { 0, deskTop, (float) plateW, plateH - deskTop }, oak, 207);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.35f), 0, deskTop, juce::Colours::transparentBlack, 0, deskTop + 60, false));
+    g.fillRect (0.0f, deskTop, (float) plateW, 60.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.15f));
+    g.drawLine (0, deskTop, plateW, deskTop, 2);
+    // A lamp pool, a mug and a notebook.
+    glow (g, { 640, 640 }, 600, juce::Colour (0xffffd9a0).withAlpha (0.22f));
+    juce::Path mug;
+    mug.addRoundedRectangle (1020, 560, 70, 84, 8);
+    dropShadow (g, mug, 8, juce::Colours::black.withAlpha (0.5f), { 8, 8 });
+    g.setColour (juce::Colour (0xffe8e2d2));
+    g.fillPath (mug);
+    g.drawEllipse (1082, 578, 30, 40, 9);
+    juce::Path book;
+    book.addRoundedRectangle (1180, 700, 320, 220, 6);
+    dropShadow (g, book, 10, juce::Colours::black.withAlpha (0.5f), { 6, 10 });
+    g.setColour (juce::Colour (0xff22303a));
+    g.fillPath (book);
+    g.setColour (juce::Colour (0xffb89a5e));
+    g.setFont (labelFont (40));
+    g.drawText ("SETLISTS", R (1180, 760, 320, 60), juce::Justification::centred);
+}
+
+void paintPhone (juce::Graphics& g, R body, bool closeView)
+{
+    juce::Path p;
+    p.addRoundedRectangle (body, body.getWidth() * 0.08f);
+    dropShadow (g, p, body.getWidth() * 0.04f, juce::Colours::black.withAlpha (0.7f), { body.getWidth() * 0.015f, body.getWidth() * 0.03f });
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3c3f44), body.getX(), body.getY(), juce::Colour (0xff15161a), body.getRight(), body.getBottom(), false));
+    g.fillPath (p);
+    g.setColour (juce::Colours::white.withAlpha (0.1f));
+    g.strokePath (p, juce::PathStrokeType (body.getWidth() * 0.006f));
+    // Handset across the top.
+    const R handset = body.withHeight (body.getHeight() * 0.16f).reduced (body.getWidth() * 0.06f, 0).translated (0, body.getHeight() * 0.04f);
+    g.setColour (juce::Colour (0xff0f1012));
+    g.fillRoundedRectangle (handset, handset.getHeight() * 0.5f);
+    if (! closeView)
+    {
+        g.setColour (juce::Colour (0xff2a2c30));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                g.fillRoundedRectangle (body.getX() + body.getWidth() * (0.14f + 0.19f * (float) c), body.getY() + body.getHeight() * (0.42f + 0.17f * (float) r),
+                                        body.getWidth() * 0.14f, body.getHeight() * 0.11f, 2);
+    }
+}
+} // namespace
+
+void makeOffice (const Tree& tree, Manifest& manifest)
+{
+    const auto ui = tree.ui();
+    juce::Image wide (juce::Image::RGB, plateW, plateH, false);
+    paintOfficeRoom (wide);
+    {
+        juce::Graphics g (wide);
+        paintPhone (g, phoneWide, false);
+    }
+    writePng (wide, ui.getChildFile ("office_wide.png"));
+    writePng (wide, ui.getChildFile ("office.png"));
+
+    // The telephone close up: keys in rows with their labels, two lamps.
+    juce::Image phone = backdrop (wide, phoneWide.expanded (40), 0.4f);
+    {
+        juce::Graphics g (phone);
+        paintPhone (g, phoneBodyClose, true);
+        g.setColour (juce::Colour (0xff0c0d0f));
+        g.fillRoundedRectangle (R (520, 290, 240, 160), 10);
+        g.setColour (juce::Colour (0xff3a5a48));
+        g.fillRoundedRectangle (R (532, 302, 216, 110), 6);
+        g.setColour (juce::Colour (0xffa8d8b0));
+        g.setFont (textFont (26));
+        g.drawText (juce::String ("VANTORO ") + "LINE", R (532, 330, 216, 50), juce::Justification::centred);
+        for (auto [lamp, colour] : { std::pair { redLamp(), juce::Colour (0xff5a1410) }, std::pair { greenLamp(), juce::Colour (0xff14401e) } })
+        {
+            g.setColour (juce::Colour (0xff0a0a0a));
+            g.fillEllipse (lamp.expanded (5));
+            g.setGradientFill (juce::ColourGradient (colour.brighter (0.8f), lamp.getX(), lamp.getY(), colour, lamp.getRight(), lamp.getBottom(), false));
+            g.fillEllipse (lamp);
+        }
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto cap = keyCap (i);
+            juce::Path k;
+            k.addRoundedRectangle (cap, 10);
+            dropShadow (g, k, 6, juce::Colours::black.withAlpha (0.7f), { 0, 4 });
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe8e2d2), 0, cap.getY(), juce::Colour (0xffa8a292), 0, cap.getBottom(), false));
+            g.fillPath (k);
+            g.setColour (juce::Colour (0xffe8e2d2));
+            g.setFont (textFont (34));
+            g.drawText (phoneKeys[i].label, keyRow (i).withTrimmedLeft (140), juce::Justification::centredLeft);
+        }
+    }
+    writePng (phone, ui.getChildFile ("office_phone.png"));
+
+    auto office = object();
+    auto wideJson = object();
+    wideJson->setProperty ("phone_box", box (phoneWide));
+    office->setProperty ("wide", wideJson.get());
+    auto phoneJson = object();
+    phoneJson->setProperty ("body", box (phoneBodyClose));
+    auto keys = object();
+    for (int i = 0; i < 5; ++i)
+    {
+        auto k = object();
+        k->setProperty ("row", box (keyRow (i)));
+        k->setProperty ("key", box (keyCap (i)));
+        keys->setProperty (phoneKeys[i].name, k.get());
+    }
+    phoneJson->setProperty ("keys", keys.get());
+    auto lamps = object();
+    lamps->setProperty ("red", box (redLamp()));
+    lamps->setProperty ("green", box (greenLamp()));
+    phoneJson->setProperty ("lamps", lamps.get());
+    office->setProperty ("phone", phoneJson.get());
+    office->setProperty ("res", juce::Array<juce::var> { plateW, plateH });
+    writeJson (office.get(), ui.getChildFile ("office.json"));
+
+    // The note on the desk and in its close view, one per colour.
+    auto noteJson = object();
+    const auto closeBase = backdrop (wide, deskNoteBox.expanded (60), 0.45f);
+    for (const auto& n : notes())
+    {
+        const auto colour = juce::String (n.colour);
+        const auto deskBox = deskNoteBox.getSmallestIntegerContainer();
+        juce::Image desk (juce::Image::ARGB, deskBox.getWidth(), deskBox.getHeight(), true);
+        {
+            juce::Graphics g (desk);
+            drawNotePaper (g, deskNoteBox.withPosition (0, 0), -6.0f, juce::Colour (n.paper), 1);
+        }
+        writePng (desk, ui.getChildFile ("office_note_" + colour + ".png"));
+        auto closeImage = closeBase.createCopy();
+        {
+            juce::Graphics g (closeImage);
+            drawNotePaper (g, closeNote, -2.0f, juce::Colour (n.paper), 2);
+        }
+        writePng (closeImage, ui.getChildFile ("office_note_" + colour + "_close.png"));
+        auto o = object();
+        o->setProperty ("box", box (deskNoteBox));
+        o->setProperty ("quad", quadOf (deskNoteBox.reduced (7), juce::AffineTransform::rotation (-6.0f * juce::MathConstants<float>::pi / 180.0f,
+                                                                                                   deskNoteBox.getCentreX(), deskNoteBox.getCentreY())));
+        o->setProperty ("close_quad", quadOf (closeNote.reduced (78), juce::AffineTransform::rotation (-2.0f * juce::MathConstants<float>::pi / 180.0f,
+                                                                                                       closeNote.getCentreX(), closeNote.getCentreY())));
+        noteJson->setProperty (colour, o.get());
+    }
+    writeJson (noteJson.get(), ui.getChildFile ("office_note.json"));
+    manifest.add ("office", "office_wide.png");
+    manifest.add ("office", "office_phone.png");
+}
+} // namespace artgen
