@@ -1,6 +1,8 @@
 #include "core/VantCore.h"
 
 #include "core/EngineLock.h"
+#include "engine/Bundle.h"
+#include "engine/DefaultSoundBundle.h"
 #include "engine/Version.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -292,15 +294,15 @@ void VantCore::startSound()
     if (onLoadingProgress)
         onLoadingProgress (0.82, "the sound");
 
-    if (soundSource)
-    {
-        SoundPayload set;
-        juce::String message;
-        if (soundSource (set, message))
-            onSoundPayload (set);
-        else if (onStatus)
-            onStatus (message.isNotEmpty() ? message : juce::String ("Sounds unavailable."));
-    }
+    // The owner's source, or else the bundle built into the deliverable (see DefaultSoundBundle.h).
+    SoundPayload set;
+    juce::String message;
+    const bool got = soundSource ? soundSource (set, message) : unpackSoundBundle (defaultSoundBundle(), set, message);
+    if (got)
+        onSoundPayload (set);
+    else if (onStatus)
+        onStatus (message.isNotEmpty() ? message : juce::String ("Sounds unavailable."));
+    wipeSoundSet (set);
 
     startUpdateCheck();
 }

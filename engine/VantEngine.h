@@ -1,11 +1,16 @@
 #pragma once
 
+#include "engine/ImpulseResponse.h"
 #include "engine/LinearRamp.h"
+#include "engine/LstmModel.h"
+#include "engine/ModelRateConverter.h"
 #include "engine/SoundPayload.h"
 #include "engine/ToneParams.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -55,7 +60,8 @@ public:
     double modelRate = 48000.0;
     std::atomic<bool> soundsLoaded { false }; // read by others
 
-    // [models] Five LSTM models: full-chain A, full-chain B, drive pedal, amplifier left, amplifier right.
+    // Five LSTM models: full-chain A, full-chain B, drive pedal, amplifier left, amplifier right.
+    LstmModel fullChainModelA, fullChainModelB, driveModel, ampLeftModel, ampRightModel;
 
     std::atomic<bool> fullChain { false }; // read by others: the loaded set is a full-chain set
 
@@ -65,15 +71,28 @@ public:
     // [delay] Two delay lines, left and right.
     // [tone stack] Two ToneStackEqs, main left and right.
     // [graphic eq] Two GraphicEqs, main left and right.
-    // [convolutions] Four mono convolutions of the component set: cabinet L/R, tone L/R.
+    // Four mono convolutions of the component set: cabinet L/R, tone L/R. All eleven convolutions share
+    // one loader thread (the queue), which hands new responses to the audio thread.
+    juce::dsp::ConvolutionMessageQueue convolutionQueue;
+    juce::dsp::Convolution cabinetLeftConv { convolutionQueue }, cabinetRightConv { convolutionQueue };
+    juce::dsp::Convolution toneLeftConv { convolutionQueue }, toneRightConv { convolutionQueue };
 
     int maxConvolutionBlock = 64;
     bool twinsActive = true;
 
     // [reverb] Two ModeReverbs, left and right.
-    // [convolutions] Three mono convolutions of the full-chain set: response A, response B, tone.
-    // [sound set] The loaded impulse responses (IrSlots), room response key -1, roomResponsesOn, the two
-    //             room-shaped responses, the engine critical section.
+    // Three mono convolutions of the full-chain set: response A, response B, tone.
+    juce::dsp::Convolution fullChainAConv { convolutionQueue }, fullChainBConv { convolutionQueue };
+    juce::dsp::Convolution fullChainToneConv { convolutionQueue };
+    // The loaded impulse responses, the source of every reload (message thread, under irLock).
+    std::vector<IrSlot> irSlots;
+    int roomKey = -1;
+    bool roomResponsesOn = false; // room-shaped responses are never rendered in this system
+    juce::AudioBuffer<float> roomResponseA, roomResponseB;
+    juce::CriticalSection irLock; // the engine critical section: slots and convolution loading
+    // Per convolution (IrTarget order): a response was given to it. Written under irLock on the
+    // message thread, read by the audio thread, which skips a convolution that never got one.
+    std::array<std::atomic<bool>, irTargetCount> convolutionHasResponse {};
     double irRate = 0.0; // Hz at which the convolutions were last loaded
 
     // Scratch buffers, sized by prepare.
@@ -83,7 +102,9 @@ public:
     juce::AudioBuffer<float> ampOnlyChain;  // 2 ch x chain block: amplifier-only pair at the chain rate
     juce::AudioBuffer<float> ampOnlyDevice; // 2 ch x device block: amplifier-only pair at the device rate
 
-    // [convolutions] Four twin convolutions: twin cabinet L/R, twin tone L/R.
+    // Four twin convolutions: twin cabinet L/R, twin tone L/R.
+    juce::dsp::Convolution twinCabinetLeftConv { convolutionQueue }, twinCabinetRightConv { convolutionQueue };
+    juce::dsp::Convolution twinToneLeftConv { convolutionQueue }, twinToneRightConv { convolutionQueue };
     // [tone stack] Two ToneStackEqs for the amplifier-only pair.
     // [graphic eq] Two GraphicEqs for the amplifier-only pair.
 
@@ -92,7 +113,8 @@ public:
     double matchGain = 1.0;
     double matchPowerCoeff = 0.0, matchGainCoeff = 0.0;
 
-    // [converter] The ModelRateConverter that brings the amplifier-only pair back to the device rate.
+    // Brings the amplifier-only pair back to the device rate.
+    ModelRateConverter ampOnlyConverter;
 
     bool ampOnlyAtDeviceRate = false;
     float autoLevelEnvMain = 0.0f, autoLevelEnvAmp = 0.0f;
@@ -109,7 +131,8 @@ public:
     double chainRate = 48000.0;
     std::atomic<bool> resamplingActive { false }; // read by others (the plug-in's latency)
 
-    // [converter] The main ModelRateConverter (input down to the chain rate, stereo back up).
+    // The main converter: input down to the chain rate, stereo back up.
+    ModelRateConverter mainConverter;
     juce::AudioBuffer<float> chainOut; // 2 ch x chain block: its chain-rate output pair
 
     std::vector<float> latencyRing;
@@ -210,6 +233,14 @@ private:
     void convertAmpOnlyToDevice (const float* chL, const float* chR, int m, float* outL, float* outR, int n) noexcept;
 
     void runConvolution (Conv which, float* data, int n) noexcept; // in pieces of maxConvolutionBlock
+
+    // Sound set (VantEngineSounds.cpp).
+    juce::dsp::Convolution& convolution (Conv which) noexcept;
+    void prepareSoundStages (double rate, int block); // convolutions, responses, model resets
+    void resetModels() noexcept;                      // all five models
+    void reloadResponses (double rate);               // every slot into its convolution at rate
+    void loadSlot (const IrSlot& slot, double rate);  // under irLock
+    bool roomRebuild();                               // under irLock; true when the room key changed
 
     int preparedBlock = 0; // device block; 0 = unprepared
     int chainBlock = 0;    // largest chain-rate block

@@ -14,15 +14,12 @@ void VantEngine::prepareStages (double rate, int block)
     // widener's buffer of floor(rate x 0.06) + 8 samples; reverbs (size scales 1.0 and 1.031) at rate;
     // convolutions with (rate, maxConvolutionBlock, one channel); impulse responses reloaded when
     // rate differs from irRate by 1 Hz or more.
-    juce::ignoreUnused (rate, block);
+    prepareSoundStages (rate, block); // models, convolutions and responses (VantEngineSounds.cpp)
 }
 
-void VantEngine::resetModelsAndEqs() noexcept {}
-
-float VantEngine::driveModelStep (float x, float c) noexcept
+void VantEngine::resetModelsAndEqs() noexcept
 {
-    juce::ignoreUnused (c);
-    return x;
+    resetModels();
 }
 
 void VantEngine::applyGateSettings (float thresholdGain, float releaseMs, float depthDb) noexcept
@@ -45,18 +42,6 @@ void VantEngine::resetCompressor() noexcept {}
 float VantEngine::compressorStep (float x) noexcept { return x; }
 
 float VantEngine::compressorGain() const noexcept { return 1.0f; }
-
-float VantEngine::ampLeftStep (float x) noexcept { return x; }
-
-float VantEngine::ampRightStep (float x) noexcept { return x; }
-
-float VantEngine::fullChainAStep (float x) noexcept { return x; }
-
-float VantEngine::fullChainBStep (float x) noexcept { return x; }
-
-void VantEngine::convolvePiece (Conv which, float* data, int n) noexcept { juce::ignoreUnused (which, data, n); }
-
-void VantEngine::resetConvolution (Conv which) noexcept { juce::ignoreUnused (which); }
 
 void VantEngine::runToneStack (EqSlot which, float* data, int n) noexcept { juce::ignoreUnused (which, data, n); }
 
@@ -98,42 +83,5 @@ void VantEngine::resetReverbs() noexcept {}
 
 void VantEngine::resetWidener() noexcept {}
 
-int VantEngine::prepareConverters (double rate, int block)
-{
-    // Largest chain-rate block the converter can produce for one device block.
-    return static_cast<int> (std::ceil (block * modelRate / rate)) + 2;
-}
-
-const float* VantEngine::convertToChainRate (const float* in, int n, int maxOut, int& produced) noexcept
-{
-    juce::ignoreUnused (in, n, maxOut);
-    produced = 0;
-    return nullptr;
-}
-
-void VantEngine::convertMainToDevice (const float* chL, const float* chR, int m, float* outL, float* outR, int n) noexcept
-{
-    juce::ignoreUnused (chL, chR, m);
-    dsp::zeroSamples (outL, n);
-    dsp::zeroSamples (outR, n);
-}
-
-void VantEngine::convertAmpOnlyToDevice (const float* chL, const float* chR, int m, float* outL, float* outR, int n) noexcept
-{
-    juce::ignoreUnused (chL, chR, m);
-    dsp::zeroSamples (outL, n);
-    dsp::zeroSamples (outR, n);
-}
-
-//==============================================================================
-// Sound sets (the sound-set loader replaces these).
-bool VantEngine::loadSounds (const SoundPayload& payload, juce::String& message)
-{
-    juce::ignoreUnused (payload);
-    soundsLoaded.store (false);
-    message.clear();
-    return false;
-}
-
-void VantEngine::applyRoomSettings() {}
+// The model-rate converters and the sound set live in VantEngineSounds.cpp.
 } // namespace vant

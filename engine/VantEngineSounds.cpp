@@ -1,0 +1,276 @@
+// The engine's sound set: models, impulse responses and their convolutions, the room entry, and the
+// model-rate converters.
+#include "engine/VantEngine.h"
+
+#include <cmath>
+
+namespace vant
+{
+namespace
+{
+const juce::MemoryBlock* entryOf (const SoundPayload& set, const char* name)
+{
+    const auto it = set.find (name);
+    return it == set.end() ? nullptr : &it->second;
+}
+
+bool loadModel (LstmModel& model, const juce::MemoryBlock* bytes)
+{
+    return bytes != nullptr && model.load (bytes->getData(), bytes->getSize());
+}
+
+// The room key while the room-shaped responses are off: (7, 3, 0).
+constexpr int roomKeyOff = 7 * 10000 + 3 * 100 + 0;
+} // namespace
+
+juce::dsp::Convolution& VantEngine::convolution (Conv which) noexcept
+{
+    switch (which)
+    {
+        case Conv::cabinetLeft:      return cabinetLeftConv;
+        case Conv::cabinetRight:     return cabinetRightConv;
+        case Conv::toneLeft:         return toneLeftConv;
+        case Conv::toneRight:        return toneRightConv;
+        case Conv::fullChainA:       return fullChainAConv;
+        case Conv::fullChainB:       return fullChainBConv;
+        case Conv::fullChainTone:    return fullChainToneConv;
+        case Conv::twinCabinetLeft:  return twinCabinetLeftConv;
+        case Conv::twinCabinetRight: return twinCabinetRightConv;
+        case Conv::twinToneLeft:     return twinToneLeftConv;
+        case Conv::twinToneRight:    return twinToneRightConv;
+    }
+    return cabinetLeftConv;
+}
+
+//==============================================================================
+// Models.
+float VantEngine::driveModelStep (float x, float c) noexcept { return driveModel.step (x, &c, 1); }
+float VantEngine::ampLeftStep (float x) noexcept { return ampLeftModel.step (x); }
+float VantEngine::ampRightStep (float x) noexcept { return ampRightModel.step (x); }
+float VantEngine::fullChainAStep (float x) noexcept { return fullChainModelA.step (x); }
+float VantEngine::fullChainBStep (float x) noexcept { return fullChainModelB.step (x); }
+
+void VantEngine::resetModels() noexcept
+{
+    for (auto* m : { &fullChainModelA, &fullChainModelB, &driveModel, &ampLeftModel, &ampRightModel })
+        m->reset();
+}
+
+//==============================================================================
+// Convolutions.
+void VantEngine::convolvePiece (Conv which, float* data, int n) noexcept
+{
+    // Without a response the signal passes untouched (not through an FFT of a unit impulse).
+    if (! convolutionHasResponse[static_cast<size_t> (which)].load (std::memory_order_acquire))
+        return;
+    float* channels[1] = { data };
+    juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (n));
+    convolution (which).process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void VantEngine::resetConvolution (Conv which) noexcept { convolution (which).reset(); }
+
+void VantEngine::prepareSoundStages (double rate, int block)
+{
+    juce::ignoreUnused (block);
+    // Responses first: a convolution's prepare makes the newest loaded response active at once.
+    reloadResponses (rate);
+    const juce::dsp::ProcessSpec spec { rate, static_cast<juce::uint32> (std::max (1, maxConvolutionBlock)), 1 };
+    for (int i = 0; i < irTargetCount; ++i)
+        convolution (static_cast<Conv> (i)).prepare (spec);
+    resetModels();
+}
+
+//==============================================================================
+// Model-rate converters.
+int VantEngine::prepareConverters (double rate, int block)
+{
+    mainConverter.prepare (rate, modelRate, block);
+    ampOnlyConverter.prepare (rate, modelRate, block);
+    return mainConverter.largestChainBlock();
+}
+
+const float* VantEngine::convertToChainRate (const float* in, int n, int maxOut, int& produced) noexcept
+{
+    produced = std::min (mainConverter.processIn (in, n), maxOut);
+    return mainConverter.chainSamples();
+}
+
+void VantEngine::convertMainToDevice (const float* chL, const float* chR, int m, float* outL, float* outR, int n) noexcept
+{
+    mainConverter.processOut (chL, chR, m, outL, outR, n);
+}
+
+void VantEngine::convertAmpOnlyToDevice (const float* chL, const float* chR, int m, float* outL, float* outR, int n) noexcept
+{
+    ampOnlyConverter.processOut (chL, chR, m, outL, outR, n);
+}
+
+//==============================================================================
+// Impulse responses.
+void VantEngine::loadSlot (const IrSlot& slot, double rate)
+{
+    const auto samples = resampleResponse (slot.samples, slot.sampleRate, rate);
+    juce::AudioBuffer<float> buffer (1, static_cast<int> (samples.size()));
+    buffer.copyFrom (0, 0, samples.data(), static_cast<int> (samples.size()));
+    // Mono, not trimmed, not normalised: the response's own level and onset are the sound.
+    convolutionHasResponse[static_cast<size_t> (slot.target)].store (true, std::memory_order_release);
+    convolution (static_cast<Conv> (slot.target))
+        .loadImpulseResponse (std::move (buffer), rate, juce::dsp::Convolution::Stereo::no,
+                              juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+}
+
+void VantEngine::reloadResponses (double rate)
+{
+    const juce::ScopedLock hold (irLock);
+    if (std::abs (rate - irRate) < 1.0 || irSlots.empty())
+        return;
+    irRate = rate;
+    for (const auto& slot : irSlots)
+        loadSlot (slot, rate);
+}
+
+bool VantEngine::roomRebuild()
+{
+    const int key = roomKeyOff; // roomResponsesOn is always false here
+    if (key == roomKey)
+        return false;
+    roomKey = key;
+    roomResponseA.setSize (0, 0);
+    roomResponseB.setSize (0, 0);
+    return true;
+}
+
+void VantEngine::applyRoomSettings()
+{
+    const juce::ScopedLock hold (irLock);
+    if (! soundsLoaded.load() || ! roomRebuild())
+        return;
+    const double rate = irRate > 0.0 ? irRate : deviceRate;
+    for (const auto& slot : irSlots)
+        if (slot.target == IrTarget::fullChainA || slot.target == IrTarget::fullChainB
+            || slot.target == IrTarget::twinCabinetLeft || slot.target == IrTarget::twinCabinetRight)
+            loadSlot (slot, rate);
+}
+
+//==============================================================================
+// Loading a set. Everything is read into temporaries first, so a set that fails leaves the engine
+// exactly as it was (a running set keeps running; an engine without sounds stays without).
+bool VantEngine::loadSounds (const SoundPayload& set, juce::String& message)
+{
+    const auto fail = [&message] (const char* prefix, const char* name) {
+        message = juce::String (prefix) + name;
+        return false;
+    };
+    if (set.empty())
+    {
+        message = "The sound set is empty.";
+        return false;
+    }
+
+    std::vector<IrSlot> slots;
+    slots.reserve (12);
+
+    LstmModel chainA, chainB;
+    const bool full = entryOf (set, "wr_a.zbm") != nullptr && entryOf (set, "wr_b.zbm") != nullptr
+                      && loadModel (chainA, entryOf (set, "wr_a.zbm")) && loadModel (chainB, entryOf (set, "wr_b.zbm"));
+    if (full)
+    {
+        const std::pair<const char*, IrTarget> responses[] { { "wr_ir_a.wav", IrTarget::fullChainA },
+                                                             { "wr_ir_b.wav", IrTarget::fullChainB },
+                                                             { "wr_tone.wav", IrTarget::fullChainTone } };
+        for (const auto& [name, target] : responses)
+        {
+            if (const auto* bytes = entryOf (set, name))
+            {
+                if (! decodeImpulseResponse (slots, target, *bytes))
+                    return fail ("Unreadable whole-rig IR: ", name);
+            }
+            else if (target != IrTarget::fullChainTone)
+                return fail ("Missing whole-rig IR: ", name);
+        }
+    }
+
+    // Component models; in a full-chain set a missing one only ends the trying.
+    LstmModel drive, ampL, ampR;
+    bool haveModel[3] {};
+    const std::pair<const char*, LstmModel*> models[] { { "drive.zbm", &drive }, { "ampL.zbm", &ampL }, { "ampR.zbm", &ampR } };
+    for (int i = 0; i < 3; ++i)
+    {
+        if (! loadModel (*models[i].second, entryOf (set, models[i].first)))
+        {
+            if (full)
+                break;
+            return fail ("Missing or unreadable model: ", models[i].first);
+        }
+        haveModel[i] = true;
+    }
+
+    const std::pair<const char*, IrTarget> cabinets[] { { "cabL.wav", IrTarget::cabinetLeft },
+                                                        { "cabR.wav", IrTarget::cabinetRight },
+                                                        { "tone.wav", IrTarget::toneLeft },
+                                                        { "tone.wav", IrTarget::toneRight } };
+    for (const auto& [name, target] : cabinets)
+    {
+        if (const auto* bytes = entryOf (set, name))
+        {
+            if (! decodeImpulseResponse (slots, target, *bytes))
+                return fail ("Unreadable impulse response: ", name);
+        }
+        else if ((target == IrTarget::cabinetLeft || target == IrTarget::cabinetRight) && ! full)
+            return fail ("Missing impulse response: ", name);
+    }
+
+    // Twins: copies of the primaries for the amplifier-only pair.
+    const std::pair<IrTarget, IrTarget> fullTwins[] { { IrTarget::fullChainA, IrTarget::twinCabinetLeft },
+                                                      { IrTarget::fullChainB, IrTarget::twinCabinetRight },
+                                                      { IrTarget::fullChainTone, IrTarget::twinToneLeft } };
+    const std::pair<IrTarget, IrTarget> componentTwins[] { { IrTarget::cabinetLeft, IrTarget::twinCabinetLeft },
+                                                           { IrTarget::cabinetRight, IrTarget::twinCabinetRight },
+                                                           { IrTarget::toneLeft, IrTarget::twinToneLeft },
+                                                           { IrTarget::toneRight, IrTarget::twinToneRight } };
+    const auto addTwin = [&slots] (IrTarget primary, IrTarget twin) {
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].target == primary)
+            {
+                IrSlot copy = slots[i];
+                copy.target = twin;
+                slots.push_back (std::move (copy));
+                return;
+            }
+    };
+    if (full)
+        for (const auto& [primary, twin] : fullTwins)
+            addTwin (primary, twin);
+    else
+        for (const auto& [primary, twin] : componentTwins)
+            addTwin (primary, twin);
+
+    // Everything read: take it over.
+    soundsLoaded.store (false);
+    fullChain.store (full);
+    if (full)
+    {
+        fullChainModelA = std::move (chainA);
+        fullChainModelB = std::move (chainB);
+    }
+    if (haveModel[0])
+        driveModel = std::move (drive);
+    if (haveModel[1])
+        ampLeftModel = std::move (ampL);
+    if (haveModel[2])
+        ampRightModel = std::move (ampR);
+    {
+        const juce::ScopedLock hold (irLock);
+        irSlots = std::move (slots);
+        irRate = 0.0;
+        roomResponsesOn = false;
+        roomKey = -1;
+        roomRebuild();
+    }
+    reloadResponses (deviceRate);
+    soundsLoaded.store (true);
+    soundsGeneration.fetch_add (1);
+    return true;
+}
+} // namespace vant
