@@ -114,4 +114,36 @@ void ToneParams::resetToDefaults() noexcept
             set (row.field, row.forcedValue);
     }
 }
+
+void ToneParams::storeDelayOn (bool on) noexcept
+{
+    delayOn.exchange (on);
+    if (! on)
+        delayHold.exchange (false);
+}
+
+void ToneParams::storeDelayMode (float mode, float timeControlMs) noexcept
+{
+    if (! std::isfinite (mode))
+        mode = toneDefault (ToneField::delayMode);
+    delayMode.exchange (mode);
+    if (mode < 2.5f)
+        delayHold.exchange (false);
+    set (mode > 1.5f && mode < 2.5f ? ToneField::delayShortTimeMs : ToneField::delayTimeMs, timeControlMs);
+}
+
+void ToneParams::storeDelayTime (float ms) noexcept
+{
+    set (delayMode.load() == 2.0f ? ToneField::delayShortTimeMs : ToneField::delayTimeMs, ms);
+}
+
+void ToneParams::storeGateMode (float value) noexcept { gateMuteMode.exchange (value >= 0.5f); }
+
+void ToneParams::storeEqFix() noexcept
+{
+    correctionOn.exchange (true);
+    toneIrOn.exchange (true);
+}
+
+void ToneParams::storeStereo (bool stereo) noexcept { sumToMono.exchange (stereo ? 0 : 1); }
 } // namespace vant

@@ -106,5 +106,20 @@ struct ToneParams
     // Stores the default of every field marked default and the forced value of every field marked
     // forced; fields marked kept are left alone.
     void resetToDefaults() noexcept;
+
+    // The writes of the room's controls that touch more than one field; every store is an exchange.
+    // Delay switch: switching off also clears the hold.
+    void storeDelayOn (bool on) noexcept;
+    // Delay mode (0 Long, 1 Medium, 2 Short, 3 Hold): below Hold the hold is cleared; the time control's
+    // value goes to the short time in Short mode (1.5..2.5) and to the delay time otherwise.
+    void storeDelayMode (float mode, float timeControlMs) noexcept;
+    // Delay time control: the short time while the mode is exactly Short, else the delay time.
+    void storeDelayTime (float ms) noexcept;
+    // Gate mode control 0..1: mute mode from 0.5 up.
+    void storeGateMode (float value) noexcept;
+    // "EQ fix": the voicing correction and the tone responses back in circuit.
+    void storeEqFix() noexcept;
+    // "Stereo" toggle: on keeps the amplifier channels apart.
+    void storeStereo (bool stereo) noexcept;
 };
 } // namespace vant

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using vant::VantEngine;
@@ -164,6 +166,27 @@ TEST (EngineFrame, WarmUpLeavesToneParamsUntouched)
     EXPECT_FALSE (e.params.reverbOn);
     EXPECT_TRUE (e.params.delayOn);
     EXPECT_TRUE (e.params.powerOff);
+}
+
+// Another thread watching the flags never sees the warm-up switch them: a change made from the editor
+// or the host during prepare cannot be lost.
+TEST (EngineFrame, WarmUpNeverWritesTheSharedFlags)
+{
+    VantEngine e;
+    fakeLoaded (e);
+    e.params.reverbOn = true;
+    e.params.delayOn = true;
+    std::atomic<bool> running { true }, sawChange { false };
+    std::thread watcher ([&] {
+        while (running.load())
+            if (! e.params.reverbOn || ! e.params.delayOn || e.params.powerOff)
+                sawChange = true;
+    });
+    for (int i = 0; i < 20; ++i)
+        e.prepare (i % 2 == 0 ? 48000.0 : 44100.0, 256);
+    running = false;
+    watcher.join();
+    EXPECT_FALSE (sawChange.load());
 }
 
 // Sub-block boundaries must not change the sound: the chain reads its settings per call but every

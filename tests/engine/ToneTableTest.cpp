@@ -165,3 +165,43 @@ TEST (ToneParams, SetStoresByTypeAndRejectsNonFiniteValues)
     const ToneParams copy (p);
     EXPECT_FLOAT_EQ (copy.eqDb[5], -3.0f);
 }
+
+TEST (ToneParams, ControlWritesThatTouchSeveralFields)
+{
+    ToneParams p;
+    p.delayMode = 3.0f;
+    p.delayHold = true;
+    p.storeDelayOn (false); // off clears the hold even in Hold mode
+    EXPECT_FALSE (p.delayOn);
+    EXPECT_FALSE (p.delayHold);
+
+    p.delayHold = true;
+    p.storeDelayMode (3.0f, 600.0f); // Hold keeps the hold, time goes to the delay time
+    EXPECT_TRUE (p.delayHold);
+    EXPECT_FLOAT_EQ (p.delayTimeMs, 600.0f);
+    p.storeDelayMode (2.0f, 30.0f); // Short: hold cleared, time to the short time
+    EXPECT_FALSE (p.delayHold);
+    EXPECT_FLOAT_EQ (p.delayShortTimeMs, 30.0f);
+    EXPECT_FLOAT_EQ (p.delayTimeMs, 600.0f);
+    p.storeDelayTime (20.0f);
+    EXPECT_FLOAT_EQ (p.delayShortTimeMs, 20.0f);
+    p.storeDelayMode (1.0f, 150.0f);
+    p.storeDelayTime (120.0f);
+    EXPECT_FLOAT_EQ (p.delayTimeMs, 120.0f);
+    EXPECT_FLOAT_EQ (p.delayShortTimeMs, 20.0f);
+
+    p.storeGateMode (0.49f);
+    EXPECT_FALSE (p.gateMuteMode);
+    p.storeGateMode (0.5f);
+    EXPECT_TRUE (p.gateMuteMode);
+
+    p.correctionOn = false;
+    p.toneIrOn = false;
+    p.storeEqFix();
+    EXPECT_TRUE (p.correctionOn && p.toneIrOn);
+
+    p.storeStereo (true);
+    EXPECT_EQ (p.sumToMono.load(), 0);
+    p.storeStereo (false);
+    EXPECT_EQ (p.sumToMono.load(), 1);
+}
