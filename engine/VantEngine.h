@@ -6,6 +6,13 @@
 #include "engine/ModelRateConverter.h"
 #include "engine/SoundPayload.h"
 #include "engine/ToneParams.h"
+#include "engine/Compressor.h"
+#include "engine/DelayLine.h"
+#include "engine/GraphicEq.h"
+#include "engine/ModeReverb.h"
+#include "engine/NoiseGate.h"
+#include "engine/StereoWidener.h"
+#include "engine/ToneStackEq.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -65,12 +72,12 @@ public:
 
     std::atomic<bool> fullChain { false }; // read by others: the loaded set is a full-chain set
 
-    // [gate] The noise gate.
-    // [compressor] The compressor.
+    NoiseGate gate;
+    Compressor compressor;
     bool compWasOn = false;
-    // [delay] Two delay lines, left and right.
-    // [tone stack] Two ToneStackEqs, main left and right.
-    // [graphic eq] Two GraphicEqs, main left and right.
+    DelayLine delayLines[2]; // left, right
+    ToneStackEq mainToneStacks[2]; // main left, right
+    GraphicEq mainGraphicEqs[2]; // main left, right
     // Four mono convolutions of the component set: cabinet L/R, tone L/R. All eleven convolutions share
     // one loader thread (the queue), which hands new responses to the audio thread.
     juce::dsp::ConvolutionMessageQueue convolutionQueue;
@@ -80,7 +87,7 @@ public:
     int maxConvolutionBlock = 64;
     bool twinsActive = true;
 
-    // [reverb] Two ModeReverbs, left and right.
+    ModeReverb reverbs[2]; // left (size 1.0), right (size 1.031)
     // Three mono convolutions of the full-chain set: response A, response B, tone.
     juce::dsp::Convolution fullChainAConv { convolutionQueue }, fullChainBConv { convolutionQueue };
     juce::dsp::Convolution fullChainToneConv { convolutionQueue };
@@ -105,10 +112,11 @@ public:
     // Four twin convolutions: twin cabinet L/R, twin tone L/R.
     juce::dsp::Convolution twinCabinetLeftConv { convolutionQueue }, twinCabinetRightConv { convolutionQueue };
     juce::dsp::Convolution twinToneLeftConv { convolutionQueue }, twinToneRightConv { convolutionQueue };
-    // [tone stack] Two ToneStackEqs for the amplifier-only pair.
-    // [graphic eq] Two GraphicEqs for the amplifier-only pair.
+    ToneStackEq ampToneStacks[2]; // amplifier-only left, right
+    GraphicEq ampGraphicEqs[2]; // amplifier-only left, right
 
-    // Level matcher. [level matcher] Two K-weighting filter pairs (main sum, reference sum).
+    // Level matcher: the two K-weighting filter pairs (main sum, reference sum), then the averages.
+    LevelMatcher levelWeighting;
     double matchPowerRef = 0.0, matchPowerMain = 0.0; // mean squares P_T and P_S
     double matchGain = 1.0;
     double matchPowerCoeff = 0.0, matchGainCoeff = 0.0;
@@ -119,7 +127,7 @@ public:
     bool ampOnlyAtDeviceRate = false;
     float autoLevelEnvMain = 0.0f, autoLevelEnvAmp = 0.0f;
     LinearRamp driveAmountPost, driveOnPost, inputGainRamp, masterRamp, driveAmountPre;
-    // [widener] The StereoWidener.
+    StereoWidener widener;
     LinearRamp widthRamp, widenerWidthRamp, monoRamp, widenerMonoRamp, widthCompRamp;
     LinearRamp levelRamp, driveOnPre, gateMixRamp, muteRamp, compMixRamp, eqOnRamp, delayOnRamp, reverbSendRamp;
     LinearRamp startFade;
@@ -225,6 +233,13 @@ private:
     float reverbStep (int channel, float x) noexcept; // the wet signal only
     void resetReverbs() noexcept;
     void resetWidener() noexcept;
+    // Effect blocks (VantEngineEffects.cpp).
+    void prepareEffectStages (double rate); // gate, compressor, delays, EQs, K-weighting, widener, reverbs
+    void resetGraphicEqs() noexcept;
+    void applyDelaySettings() noexcept;  // once per post chain while the delay runs
+    void applyReverbSettings() noexcept; // mode and tone, once per post chain while the reverb runs
+    ToneStackEq& toneStackFor (EqSlot which) noexcept;
+    GraphicEq& graphicEqFor (EqSlot which) noexcept;
     // Resampling: the chain block for device block B, queueing the input and producing up to maxOut
     // chain-rate samples, and converting a chain-rate pair back to n device samples.
     int prepareConverters (double rate, int block);

@@ -256,14 +256,10 @@ void VantEngine::widenerStage (float* mL, float* mR, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         const float w = widenerWidthRamp.next();
-        const float s = std::max (w - 1.0f, 0.0f) * (1.0f - widenerMonoRamp.next());
+        const float p = widenerMonoRamp.next();
         float a = 0.0f, b = 0.0f;
         widenerStep ((mL[i] + mR[i]) * 0.5f, w, a, b);
-        const float add = (a + b) * 0.2f * s;
-        const float norm = w > 1.0f ? 1.0f + 0.8f * (w - 1.0f) : w;
-        const float side = s == 0.0f ? 0.0f : (a - b) * 0.2f * s / norm;
-        mL[i] += add + side;
-        mR[i] += add - side;
+        StereoWidener::addToPair (a, b, w, p, mL[i], mR[i]); // adds nothing at width 1 or below, or mono
     }
 }
 
@@ -279,6 +275,7 @@ void VantEngine::delayStage (float* mL, float* mR, int n) noexcept
         return;
     }
     delayWasActive = true;
+    applyDelaySettings();
     for (int i = 0; i < n; ++i)
     {
         const float q = delayOnRamp.next();
@@ -305,6 +302,7 @@ void VantEngine::reverbStage (float* mL, float* mR, int n) noexcept
         return;
     }
     reverbWasActive = true;
+    applyReverbSettings();
     for (int i = 0; i < n; ++i)
     {
         const float send = reverbSendRamp.next() * widthCompRamp.next();
