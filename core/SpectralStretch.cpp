@@ -17,8 +17,6 @@ constexpr float spreadMargin = 0.999f;
 constexpr int phaseParts = 8;
 } // namespace
 
-#define CPX_MUL(a, b) Cpx { (a).re * (b).re - (a).im * (b).im, (a).re * (b).im + (a).im * (b).re }
-#define CPX_CONJ(a) Cpx { (a).re, -(a).im }
 
 SpectralStretch::SpectralStretch()
 {
@@ -266,8 +264,8 @@ void SpectralStretch::runStep (const Step& s) noexcept
             {
                 const Cpx rot { (float) rr, (float) ri };
                 auto& bd = band (s.arg, b);
-                bd.output = CPX_MUL (bd.output, rot);
-                bd.prevInput = CPX_MUL (bd.prevInput, rot);
+                bd.output = mul (bd.output, rot);
+                bd.prevInput = mul (bd.prevInput, rot);
                 const double nr = rr * sr - ri * si;
                 ri = rr * si + ri * sr;
                 rr = nr;
@@ -288,9 +286,9 @@ void SpectralStretch::runStep (const Step& s) noexcept
                 const float previousEnergy = pr.energy;
                 pr.energy = bd.energy;
                 pr.input = bd.input;
-                const Cpx twist = CPX_MUL (bd.input, CPX_CONJ (bd.prevInput));
+                const Cpx twist = mul (bd.input, conj (bd.prevInput));
                 const float scale = 1.0f / (std::max (previousEnergy, pr.energy) + noiseFloor);
-                const Cpx o = CPX_MUL (bd.output, twist);
+                const Cpx o = mul (bd.output, twist);
                 bd.output = { o.re * scale, o.im * scale };
             }
             break;
@@ -323,7 +321,7 @@ void SpectralStretch::runStep (const Step& s) noexcept
     }
 }
 
-SpectralStretch::Cpx SpectralStretch::bandAt (int channel, float x) const noexcept
+inline SpectralStretch::Cpx SpectralStretch::bandAt (int channel, float x) const noexcept
 {
     const float lowF = std::floor (x);
     const int low = (int) lowF;
@@ -382,13 +380,13 @@ void SpectralStretch::phaseStep (int part) noexcept
         if (b > 0)
         {
             const float t1 = drawFactor (t);
-            const Cpx a = CPX_MUL (band (lead, b - 1).output, CPX_MUL (here, CPX_CONJ (bandAt (lead, (float) b - t1))));
+            const Cpx a = mul (band (lead, b - 1).output, mul (here, conj (bandAt (lead, (float) b - t1))));
             phase.re += a.re;
             phase.im += a.im;
             if (b >= lv)
             {
-                const Cpx v = CPX_MUL (band (lead, b - lv).output,
-                                       CPX_MUL (here, CPX_CONJ (bandAt (lead, (float) b - (float) lv * t1))));
+                const Cpx v = mul (band (lead, b - lv).output,
+                                       mul (here, conj (bandAt (lead, (float) b - (float) lv * t1))));
                 phase.re += v.re;
                 phase.im += v.im;
             }
@@ -397,15 +395,15 @@ void SpectralStretch::phaseStep (int part) noexcept
         {
             const float t2 = drawFactor (t);
             const Cpx up = prediction (lead, b + 1).input;
-            const Cpx rel = CPX_MUL (up, CPX_CONJ (bandAt (lead, (float) (b + 1) - t2)));
-            const Cpx a = CPX_MUL (band (lead, b + 1).output, CPX_CONJ (rel));
+            const Cpx rel = mul (up, conj (bandAt (lead, (float) (b + 1) - t2)));
+            const Cpx a = mul (band (lead, b + 1).output, conj (rel));
             phase.re += a.re;
             phase.im += a.im;
             if (b < bands - lv)
             {
                 const Cpx upV = prediction (lead, b + lv).input;
-                const Cpx relV = CPX_MUL (upV, CPX_CONJ (bandAt (lead, (float) (b + lv) - (float) lv * t2)));
-                const Cpx v = CPX_MUL (band (lead, b + lv).output, CPX_CONJ (relV));
+                const Cpx relV = mul (upV, conj (bandAt (lead, (float) (b + lv) - (float) lv * t2)));
+                const Cpx v = mul (band (lead, b + lv).output, conj (relV));
                 phase.re += v.re;
                 phase.im += v.im;
             }
@@ -416,7 +414,7 @@ void SpectralStretch::phaseStep (int part) noexcept
         for (int c = 0; c < numChannels; ++c)
             if (c != lead)
                 band (c, b).output = predict (prediction (c, b),
-                                              CPX_MUL (leadOut, CPX_MUL (prediction (c, b).input, CPX_CONJ (here))));
+                                              mul (leadOut, mul (prediction (c, b).input, conj (here))));
     }
 }
 } // namespace vant

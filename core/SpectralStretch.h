@@ -55,6 +55,12 @@ private:
         float energy = 0.0f;
         Cpx input;
     };
+    [[gnu::always_inline]] static Cpx mul (Cpx a, Cpx b) noexcept
+    {
+        return { a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re };
+    }
+    [[gnu::always_inline]] static Cpx conj (Cpx a) noexcept { return { a.re, -a.im }; }
+
     enum class StepKind : std::uint8_t
     {
         analysePrevious, copyPrevious, analyse, copyInput, rotate, energy, twist, phase, keepInput,
@@ -74,7 +80,7 @@ private:
     void feedInput (int upTo) noexcept;
     void clearBands() noexcept;
     void phaseStep (int part) noexcept;
-    Cpx bandAt (int channel, float x) const noexcept;
+    [[gnu::always_inline]] inline Cpx bandAt (int channel, float x) const noexcept;
     float drawFactor (float t) noexcept;
     Band& band (int c, int b) noexcept { return bandTable[(std::size_t) c * (std::size_t) bands + (std::size_t) b]; }
     Prediction& prediction (int c, int b) noexcept { return predictionTable[(std::size_t) c * (std::size_t) bands + (std::size_t) b]; }

@@ -75,7 +75,7 @@ void Player::prepare (double sampleRate, int blockSize)
 
 void Player::startConversion (SongPtr source, double target)
 {
-    converting.store (true);
+    conversions.fetch_add (1);
     std::weak_ptr<LoadState> weak = loadState;
     auto job = [weak, source = std::move (source), target]() mutable
     {
@@ -111,8 +111,7 @@ void Player::finishConversion (const SongPtr& source, SongPtr converted, double 
 {
     // Called under the load state's lock on the message thread.
     const bool current = std::abs (rate.load() - target) <= 1.0;
-    if (current)
-        converting.store (false);
+    conversions.fetch_sub (1);
     if (converted == nullptr)
     {
         if (current && source != nullptr)

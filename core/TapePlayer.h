@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SongList.h"
 #include "core/SpectralStretch.h"
 #include "core/TapeSong.h"
 
@@ -12,8 +13,6 @@
 
 namespace ZB::Tape
 {
-struct SongEntry;
-
 // Plays one song along with the guitar: practice speed from half to full without a change of
 // pitch, an A-B loop with a speed ramp up to a cap, seek and level. The audio thread calls render;
 // the message thread loads songs, starts and stops playback, seeks and changes settings. The
@@ -70,7 +69,7 @@ public:
     // Read-only views for the deck and tests.
     double sampleRate() const noexcept { return rate.load(); }
     int stretchLatencySamples() const noexcept { return stretchLatency; }
-    bool isConverting() const noexcept { return converting.load(); }
+    bool isConverting() const noexcept { return conversions.load() > 0; }
     const RetiredSongs& retiredSongs() const noexcept { return *retired; }
 
     static constexpr float minSpeed = 0.5f;
@@ -107,6 +106,6 @@ private:
     std::atomic<double> pendingSeek { -1.0 };
     std::vector<float> inLeft, inRight, outLeft, outRight;
 
-    std::atomic<bool> converting { false };
+    std::atomic<int> conversions { 0 };         // background conversions not yet finished
 };
 } // namespace ZB::Tape

@@ -335,3 +335,15 @@ TEST (TapePlayer, SpeedingUpToFullSpeedSkipsNothing)
     for (int i = 1; i < 512; ++i)
         ASSERT_EQ (r.left[(size_t) i], indexValue ((int) first + i));
 }
+
+TEST (TapePlayer, RateChangedBackBeforeConversionEndsKeepsTheSong)
+{
+    auto song = sineSong (48000, 1.0, 440.0);
+    Deck d (song);
+    d.player.prepare (44100, 512);
+    d.player.prepare (48000, 512);
+    ASSERT_TRUE (pumpUntil ([&] { return ! d.player.isConverting(); }));
+    EXPECT_EQ (d.player.currentSong(), song);
+    const auto r = renderBlocks (d.player, 512, 512);
+    EXPECT_EQ (r.left[100], song->samples.getSample (0, 100));
+}
