@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace vant;
 using namespace vant::test;
 
@@ -296,4 +299,32 @@ TEST (MetronomeModel, StartRestartsFromTheDownbeat)
     ASSERT_EQ (clicks.size(), 1u);
     EXPECT_EQ (clicks[0].start, 0);
     EXPECT_NEAR (clicks[0].frequency, 1500.0, 30.0);
+}
+
+// The audio thread takes set-ups with one try per block; a busy flag only delays a set-up, so once the
+// publishing stops the next block plays the last one.
+TEST (MetronomeModel, PublishingWhileRenderingEndsOnTheLastSetUp)
+{
+    MetronomeEngine m;
+    m.prepare (48000.0, 64);
+    m.toggleRunning();
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        std::vector<float> out (64);
+        while (! stop.load())
+            m.render (out.data(), out.data(), 64);
+    });
+    for (int i = 0; i < 2000; ++i)
+    {
+        editSettings (m, [i] (MetronomeSettings& s) { s.start = s.end = 20 + i % 300; });
+        if (i % 100 == 0)
+            m.requestNextRung();
+    }
+    editSettings (m, [] (MetronomeSettings& s) { s.start = s.end = 333; });
+    stop.store (true);
+    audio.join();
+
+    std::vector<float> out (64);
+    m.render (out.data(), out.data(), 64);
+    EXPECT_DOUBLE_EQ (m.tempo.load(), 333.0);
 }
