@@ -76,3 +76,23 @@ TEST (TapeAlloc, StretchProcessAndResetNeverAllocate)
     });
     EXPECT_EQ (allocations, 0u);
 }
+
+#include "core/VantCore.h"
+
+// The whole audio block with a song playing slowed down allocates nothing either.
+TEST (TapeAlloc, CoreProcessWithSongNeverAllocates)
+{
+    vant::VantCore core;
+    core.prepare (48000, 128);
+    ASSERT_TRUE (core.tape.installSong (toneSong (48000, 2.0), ZB::Tape::SongEntry {}));
+    core.tape.speed = 0.7f;
+    core.tape.play();
+    std::vector<float> in (512, 0.0f), left (512), right (512);
+    core.process (in.data(), left.data(), right.data(), 512); // first call outside the count
+    const auto allocations = countAllocations ([&]
+    {
+        for (int k = 0; k < 300; ++k)
+            core.process (in.data(), left.data(), right.data(), 300 + (k % 2) * 212);
+    });
+    EXPECT_EQ (allocations, 0u);
+}
