@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -243,6 +244,8 @@ void BM_FullChainEveryPedal (benchmark::State& state)
     const int blocksPerModeChange = (int) (rate * 0.5) / blockSize;
     int blocks = 0, mode = 0;
     double total = 0.0, worst = 0.0;
+    std::vector<double> times;
+    times.reserve ((size_t) state.max_iterations);
     for (auto _ : state)
     {
         if (++blocks % blocksPerModeChange == 0)
@@ -252,11 +255,18 @@ void BM_FullChainEveryPedal (benchmark::State& state)
         const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
         total += s;
         worst = std::max (worst, s);
+        if (times.size() < times.capacity())
+            times.push_back (s);
         benchmark::DoNotOptimize (outL.data());
     }
     const double budget = blockSize / rate;
     state.counters["mean_block_us"] = total / (double) state.iterations() * 1.0e6;
     state.counters["worst_block_us"] = worst * 1.0e6;
+    // The worst block also carries the machine's own interruptions; the 99.9th percentile shows the
+    // engine's own slowest blocks.
+    std::sort (times.begin(), times.end());
+    if (! times.empty())
+        state.counters["p999_block_us"] = times[std::min (times.size() - 1, (size_t) ((double) times.size() * 0.999))] * 1.0e6;
     state.counters["budget_us"] = budget * 1.0e6;
     state.counters["mean_load_pct"] = total / (double) state.iterations() / budget * 100.0;
 }
