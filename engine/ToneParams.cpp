@@ -1,5 +1,7 @@
 #include "engine/ToneParams.h"
 
+#include "engine/EffectModes.h"
+
 #include <cmath>
 #include <type_traits>
 
@@ -127,14 +129,16 @@ void ToneParams::storeDelayMode (float mode, float timeControlMs) noexcept
     if (! std::isfinite (mode))
         mode = toneDefault (ToneField::delayMode);
     delayMode.exchange (mode);
-    if (mode < 2.5f)
+    // The same reading of the stored value as the engine's, so the time lands where it is heard.
+    const auto heard = delayModeFromValue (mode);
+    if (heard != DelayMode::Hold)
         delayHold.exchange (false);
-    set (mode > 1.5f && mode < 2.5f ? ToneField::delayShortTimeMs : ToneField::delayTimeMs, timeControlMs);
+    set (heard == DelayMode::Short ? ToneField::delayShortTimeMs : ToneField::delayTimeMs, timeControlMs);
 }
 
 void ToneParams::storeDelayTime (float ms) noexcept
 {
-    set (delayMode.load() == 2.0f ? ToneField::delayShortTimeMs : ToneField::delayTimeMs, ms);
+    set (delayModeFromValue (delayMode.load()) == DelayMode::Short ? ToneField::delayShortTimeMs : ToneField::delayTimeMs, ms);
 }
 
 void ToneParams::storeGateMode (float value) noexcept { gateMuteMode.exchange (value >= 0.5f); }

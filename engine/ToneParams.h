@@ -110,10 +110,11 @@ struct ToneParams
     // The writes of the room's controls that touch more than one field; every store is an exchange.
     // Delay switch: switching off also clears the hold.
     void storeDelayOn (bool on) noexcept;
-    // Delay mode (0 Long, 1 Medium, 2 Short, 3 Hold): below Hold the hold is cleared; the time control's
-    // value goes to the short time in Short mode (1.5..2.5) and to the delay time otherwise.
+    // Delay mode (0 Long, 1 Medium, 2 Short, 3 Hold, read as the nearest index like the engine does):
+    // below Hold the hold is cleared; the time control's value goes to the short time in Short mode and
+    // to the delay time otherwise.
     void storeDelayMode (float mode, float timeControlMs) noexcept;
-    // Delay time control: the short time while the mode is exactly Short, else the delay time.
+    // Delay time control: the short time while the mode reads as Short, else the delay time.
     void storeDelayTime (float ms) noexcept;
     // Gate mode control 0..1: mute mode from 0.5 up.
     void storeGateMode (float value) noexcept;

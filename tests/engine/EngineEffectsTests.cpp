@@ -163,3 +163,29 @@ TEST (EngineEffects, ToneStackAndGraphicEqAreWiredIn)
     const double theoryMid = vant::biquadGainDb (vant::peakingBiquad (rate, 650.0, 0.7, -8.0), rate, 800.0);
     EXPECT_NEAR (gainAt800 ([] (VantEngine& x) { x.params.midDb = -8.0f; }) - flat, theoryMid, 0.1);
 }
+
+// The controls' writes read the stored mode as the engine does (nearest index), so the time knob
+// always moves the time that is playing.
+TEST (EngineEffects, TimeControlWritesTheTimeOfTheModeThatPlays)
+{
+    struct Case
+    {
+        float mode;
+        bool toShort;
+        bool keepsHold;
+    };
+    const Case cases[] = { { 1.9f, true, false }, { 2.0f, true, false }, { 2.4f, true, false },
+                           { 1.4f, false, false }, { 2.6f, false, true }, { 3.0f, false, true } };
+    for (const auto& c : cases)
+    {
+        vant::ToneParams p;
+        p.delayHold = true;
+        p.storeDelayMode (c.mode, 33.0f);
+        p.storeDelayTime (44.0f);
+        SCOPED_TRACE (c.mode);
+        EXPECT_EQ (p.delayShortTimeMs == 44.0f, c.toShort);
+        EXPECT_EQ (p.delayTimeMs == 44.0f, ! c.toShort);
+        EXPECT_EQ ((bool) p.delayHold, c.keepsHold);
+        EXPECT_EQ (vant::roundedModeIndex (p.delayMode) == 2, c.toShort);
+    }
+}
