@@ -15,9 +15,15 @@ constexpr float meterDecay = 0.85f;
 constexpr float meterScale = 1.4f;
 constexpr double seekEndMargin = 0.01; // seconds before the end a seek may go
 
+// A speed that is not a number falls back to full speed, never to an undefined read count.
 float clampSpeed (float v) noexcept
 {
-    return std::clamp (v, Player::minSpeed, Player::maxSpeed);
+    return std::isfinite (v) ? std::clamp (v, Player::minSpeed, Player::maxSpeed) : Player::maxSpeed;
+}
+
+double finiteOrZero (double v) noexcept
+{
+    return std::isfinite (v) ? v : 0.0;
 }
 } // namespace
 
@@ -163,7 +169,7 @@ void Player::play()
 void Player::seek (double seconds)
 {
     const auto s = currentSong();
-    if (s == nullptr)
+    if (s == nullptr || std::isnan (seconds))
         return;
     const double target = seconds < 0.0 ? 0.0 : std::min (seconds, std::max (s->lengthSeconds() - seekEndMargin, 0.0));
     pendingSeek.store (target);
@@ -228,7 +234,7 @@ void Player::render (float* left, float* right, int n) noexcept
     const float g = level.load();
     const bool isLooping = loop.load();
 
-    double A = loopA.load() * R, B = loopB.load() * R;
+    double A = finiteOrZero (loopA.load()) * R, B = finiteOrZero (loopB.load()) * R;
     if (B <= 0.0 || B > N)
         B = N;
     if (B <= A)

@@ -41,7 +41,11 @@ public:
     void seek (double seconds);
     void setLoopPoints (double a, double b);
 
-    // Loading (message thread).
+    // Loading (message thread). loadSong decodes on a thread of its own and calls the completion
+    // on the message thread with an empty text on success or the user's message; only absolute
+    // paths to regular files are opened. installSong puts a ready song in place (null unloads) and
+    // refuses while a load is pending or when the song is at another rate. openEntry loads the
+    // entry's file unless it is the installed song, then applies the entry's settings.
     void loadSong (const juce::String& path, Completion completion);
     bool installSong (SongPtr newSong, const SongEntry& entry);
     void openEntry (const SongEntry& entry, Completion completion);
@@ -59,9 +63,9 @@ public:
     std::atomic<float> level { 0.8f };
     std::atomic<double> loopA { 0.0 };
     std::atomic<double> loopB { 0.0 };
-    std::atomic<double> position { 0.0 };
+    std::atomic<double> position { 0.0 };     // seconds; written by render and by seek (so the display does not jump)
     std::atomic<int> loopCount { 0 };
-    std::atomic<float> meter { 0.0f };
+    std::atomic<float> meter { 0.0f };        // 0 .. 1, written by render for the deck's meter
     std::atomic<bool> loading { false };
     juce::String loadMessage;           // message thread only
     bool stoppedOnce = false;           // the tape deck's, message thread only
@@ -103,6 +107,8 @@ private:
     double heldBack = 0.0;
     bool stretching = false;                     // the last rendered block went through the stretch
     double readSinceWrap = 1.0e300;              // song samples read since the last loop wrap
+    // A jump in seconds handed from the message thread (seek, loads, conversions) to the audio
+    // thread, which takes it by exchange at its next render; -1 = none.
     std::atomic<double> pendingSeek { -1.0 };
     std::vector<float> inLeft, inRight, outLeft, outRight;
 

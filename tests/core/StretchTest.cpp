@@ -205,3 +205,35 @@ TEST (SpectralStretch, LongSilenceClearsAndPassesInputThrough)
     s.process (toneIn, 480, outs, 640);
     EXPECT_TRUE (s.isActive());
 }
+
+// Two channels: each band takes its phase from the louder channel and the other follows it, so
+// a quiet copy of the same sine comes out as the same scaled copy.
+TEST (SpectralStretch, QuieterChannelIsPhaseLockedToTheLouder)
+{
+    SpectralStretch s;
+    s.configure (2, 5760, 1440, true);
+    const int total = 48000 * 2, block = 64;
+    std::vector<float> a ((size_t) block), b ((size_t) block), oa ((size_t) total), ob ((size_t) total);
+    double fraction = 0, phase = 0;
+    for (int done = 0; done < total; done += block)
+    {
+        const double want = block * 0.7 + fraction;
+        const int m = (int) want;
+        fraction = want - m;
+        for (int i = 0; i < m; ++i)
+        {
+            b[(size_t) i] = 0.5f * (float) std::sin (phase);
+            a[(size_t) i] = 0.1f * b[(size_t) i];
+            phase += 2.0 * pi * 440.0 / 48000.0;
+        }
+        const float* ins[] = { a.data(), b.data() };
+        float* outs[] = { oa.data() + done, ob.data() + done };
+        s.process (ins, m, outs, block);
+    }
+    const int from = 48000;
+    double worst = 0;
+    for (int i = from; i < total; ++i)
+        worst = std::max (worst, (double) std::abs (oa[(size_t) i] - 0.1f * ob[(size_t) i]));
+    EXPECT_LT (worst, 1e-3);
+    EXPECT_GT (test::rms (ob.data() + from, total - from), 0.3);
+}

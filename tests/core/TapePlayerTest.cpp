@@ -347,3 +347,19 @@ TEST (TapePlayer, RateChangedBackBeforeConversionEndsKeepsTheSong)
     const auto r = renderBlocks (d.player, 512, 512);
     EXPECT_EQ (r.left[100], song->samples.getSample (0, 100));
 }
+
+// Settings that are not numbers must never reach the read count or the read position.
+TEST (TapePlayer, NonFiniteSettingsFallBackSafely)
+{
+    auto song = indexSong (48000, 48000);
+    Deck d (song);
+    d.player.speed = std::nanf ("");
+    d.player.loopA = std::nan ("");
+    d.player.loopB = std::nan ("");
+    d.player.loop = true;
+    d.player.seek (std::nan (""));
+    EXPECT_EQ (d.player.position.load(), 0.0);
+    const auto r = renderBlocks (d.player, 512, 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (r.left[(size_t) i], indexValue (i)); // full speed from the start
+}
