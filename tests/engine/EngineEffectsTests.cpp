@@ -189,3 +189,41 @@ TEST (EngineEffects, TimeControlWritesTheTimeOfTheModeThatPlays)
         EXPECT_EQ (vant::roundedModeIndex (p.delayMode) == 2, c.toShort);
     }
 }
+
+// With every pedal on and the settings held, how the audio is cut into calls changes nothing: the
+// blocks read their settings per call but run every ramp, envelope, filter and line per sample.
+TEST (EngineEffects, EveryPedalOnIsIndependentOfTheCallSize)
+{
+    const auto in = tone (48000.0, 196.0, 0.5, 0.4f);
+    auto make = [] {
+        return engineAt (48000.0, 512, [] (VantEngine& x) {
+            x.params.compOn = true;
+            x.params.eqOn = true;
+            x.params.eqWarm = true;
+            x.params.eqDb[2] = 5.0f;
+            x.params.delayOn = true;
+            x.params.delayMode = 3.0f;
+            x.params.delayHold = true;
+            x.params.delayTimeMs = 250.0f;
+            x.params.reverbOn = true;
+            x.params.reverbMode = 1.0f;
+            x.params.width = 1.7f;
+            x.params.sumToMono = 0;
+            x.params.bassDb = 4.0f;
+            x.params.dist = 0.3f; // the low-drive blend and the level match run too
+        });
+    };
+    auto whole = make(), split = make();
+    const auto a = run (*whole, in, (int) in.size());
+    EngineRun b { std::vector<float> (in.size()), std::vector<float> (in.size()) };
+    size_t done = 0;
+    for (int size : { 1, 31, 64, 512, 4096, 1000, 7 })
+    {
+        split->process (in.data() + done, b.left.data() + done, b.right.data() + done, size);
+        done += (size_t) size;
+    }
+    split->process (in.data() + done, b.left.data() + done, b.right.data() + done, (int) (in.size() - done));
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+    EXPECT_GT (vant::test::rms (a.left, 0, a.left.size()), 0.05);
+}
