@@ -125,7 +125,7 @@ void fillWood (juce::Graphics& g, const juce::Path& area, R grainBox, juce::Colo
         const float warp = fbm (x * 0.004f, y * 0.05f, seed, 3) * 9.0f;
         const float ring = 0.5f + 0.5f * std::sin ((y * 0.22f + warp) * 1.7f);
         const float streak = fbm (x * 0.02f, y * 0.6f, seed + 7, 3);
-        const float t = 0.55f * ring + 0.45f * streak;
+        const float t = 0.35f * ring + 0.65f * streak;
         auto c = mix (dark, light, t);
         return shade (c, (hash2 ((int) x, (int) y, seed) - 0.5f) * 0.08f);
     });
@@ -308,6 +308,12 @@ juce::Image crop (const juce::Image& image, juce::Rectangle<int> area)
     juce::Graphics g (out);
     g.drawImageAt (image, -area.getX(), -area.getY());
     return out;
+}
+
+std::recursive_mutex& LockedGraphics::textMutex()
+{
+    static std::recursive_mutex m;
+    return m;
 }
 
 void loadFonts (const juce::File& fontFolder)

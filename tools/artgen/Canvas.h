@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <mutex>
 
 // Drawing helpers of the art generator: deterministic noise, procedural surfaces, soft shadows, glows,
 // image files and JSON shapes. Everything is plain software rendering into juce::Image.
@@ -64,6 +65,22 @@ juce::DynamicObject::Ptr object();
 // Whole-image operations.
 juce::Image scaled (const juce::Image& image, float gain, juce::Colour tint, float tintAmount);
 juce::Image crop (const juce::Image& image, juce::Rectangle<int> area); // as ARGB
+
+// Text is drawn one call at a time across all jobs: the typefaces and their glyph caches are shared by
+// every job's thread, and serialising them keeps the output independent of thread timing.
+// locked (g)->drawText (...) holds the lock for that one call.
+class LockedGraphics
+{
+public:
+    explicit LockedGraphics (juce::Graphics& graphics) : lock (textMutex()), g (graphics) {}
+    juce::Graphics* operator->() const noexcept { return &g; }
+    static std::recursive_mutex& textMutex();
+
+private:
+    std::unique_lock<std::recursive_mutex> lock;
+    juce::Graphics& g;
+};
+inline LockedGraphics locked (juce::Graphics& g) { return LockedGraphics (g); }
 
 // Typefaces read from the repository's font folder when present, else the default sans.
 void loadFonts (const juce::File& fontFolder);

@@ -320,7 +320,7 @@ void guitarView (CloseUp& c, const juce::Image& room)
     c.plate = backdrop (room, roomGuitar().expanded (80), 0.35f);
     {
         juce::Graphics g (c.plate);
-        drawGuitar (g, { 980, -120, 470, 1340 });
+        drawGuitar (g, { 956, 110, 1680.0f * 196.0f / 560.0f, 1680 });
         const R device = face.expanded (34, 40);
         juce::Path body;
         body.addRoundedRectangle (device, 36);
@@ -335,10 +335,12 @@ void guitarView (CloseUp& c, const juce::Image& room)
         g.fillRoundedRectangle (face, 10);
         g.setColour (juce::Colour (0xffb9b2a6));
         g.setFont (labelFont (26));
-        g.drawText ("VANTORO TUNER", device.withTrimmedTop (device.getHeight() - 40), juce::Justification::centred);
+        locked (g)->drawText ("VANTORO TUNER", device.withTrimmedTop (device.getHeight() - 40), juce::Justification::centred);
         // Clip jaw reaching to the headstock.
         g.setColour (juce::Colour (0xff1b1c1e));
-        g.fillRoundedRectangle ({ device.getRight() - 10, 200, 260, 60 }, 24);
+        g.fillRoundedRectangle ({ device.getRight() - 10, 196, 452, 56 }, 24);
+        g.setColour (juce::Colours::white.withAlpha (0.08f));
+        g.drawRoundedRectangle ({ device.getRight() - 10, 196, 452, 56 }, 24, 2);
     }
     c.lit = c.plate;
     c.json->setProperty ("screen", box (face));
@@ -399,7 +401,7 @@ void aboveView (CloseUp& c, const Tree& tree, Manifest& manifest)
     const Placement amp { 700, 150, 1.4f, 1.4f }, meter { 120, 300, 1.3f, 1.3f }, metro { 1300, 110, 1.3f, 1.3f }, tape { 1500, 200, 1.3f, 1.3f };
     for (int pass = 0; pass < 2; ++pass)
     {
-        juce::Image image (juce::Image::RGB, plateW, plateH, false);
+        juce::Image image (juce::Image::RGB, plateW, plateH, true);
         {
             juce::Graphics g (image);
             juce::Path floor;

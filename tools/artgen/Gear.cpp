@@ -38,7 +38,7 @@ void smallText (juce::Graphics& g, const juce::String& s, R r, juce::Font f, juc
     g.addTransform (juce::AffineTransform::scale (1.0f / k));
     g.setColour (c);
     g.setFont (f.withHeight (f.getHeight() * k));
-    g.drawFittedText (s, (r * k).toNearestInt(), j, 1, 0.7f);
+    locked (g)->drawFittedText (s, (r * k).toNearestInt(), j, 1, 0.7f);
     g.restoreState();
 }
 } // namespace
@@ -204,7 +204,7 @@ void drawBoard (juce::Graphics& g, const Look& look)
     // Front rail with a badge.
     g.setColour (juce::Colours::white.withAlpha (0.12f));
     g.drawLine (12, boardH - 14, boardW - 12, boardH - 14, 1.0f);
-    smallText (g, "VANTORO  PEDALTRAIN", { boardW * 0.5f - 80, boardH - 12, 160, 9 }, labelFont (8.0f), juce::Colour (0xffb9b2a6).withAlpha (0.7f));
+    smallText (g, "VANTORO  PEDALBOARD", { boardW * 0.5f - 80, boardH - 12, 160, 9 }, labelFont (8.0f), juce::Colour (0xffb9b2a6).withAlpha (0.7f));
 
     // Short patch cables between neighbours, behind the pedals' top edges.
     for (int i = 0; i + 1 < (int) pedals().size(); ++i)
@@ -246,9 +246,9 @@ void drawAmpHead (juce::Graphics& g, const Look& look)
     const R logo { cloth.getCentreX() - 70, cloth.getY() + 8, 140, 38 };
     g.setColour (juce::Colours::black.withAlpha (0.45f));
     g.setFont (labelFont (32.0f));
-    g.drawText ("VANTORO", logo.translated (1.5f, 2.0f), juce::Justification::centred);
+    locked (g)->drawText ("VANTORO", logo.translated (1.5f, 2.0f), juce::Justification::centred);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff6e3b0), 0, logo.getY(), juce::Colour (0xffb8924a), 0, logo.getBottom(), false));
-    g.drawText ("VANTORO", logo, juce::Justification::centred);
+    locked (g)->drawText ("VANTORO", logo, juce::Justification::centred);
 
     // Gold control panel.
     const R panel = ampPanel();
@@ -355,14 +355,14 @@ void drawMeter (juce::Graphics& g, const Look& look)
     g.fillRoundedRectangle ({ 14, 26, 148, 48 }, 3.0f);
     for (int ladder = 0; ladder < 2; ++ladder)
     {
-        smallText (g, ladder == 0 ? "IN" : "OUT", { 150, meterLed (ladder == 1, 0).y - 4, 12, 8 }, textFont (5.0f), ink.withAlpha (0.7f));
+        smallText (g, ladder == 0 ? "IN" : "OUT", { 162.5f, meterLed (ladder == 1, 0).y - 4, 12, 8 }, textFont (4.6f), ink.withAlpha (0.7f));
         for (int s = 0; s < meterSteps; ++s)
         {
             const auto c = meterLed (ladder == 1, s);
             const auto colour = s >= 10 ? juce::Colour (0xffff2f10) : s >= 8 ? juce::Colour (0xffff9e1a) : juce::Colour (0xff29d94d);
             const bool on = look.lit && ! look.dark;
             const float r = meterLedRadius();
-            g.setColour (on ? colour : colour.darker (2.4f));
+            g.setColour (on ? colour : mix (colour, juce::Colour (0xff0c0c0c), 0.82f));
             g.fillRoundedRectangle ({ c.x - r, c.y - r * 1.4f, 2 * r, 2.8f * r }, 1.0f);
             if (on)
                 glow (g, c, r * 3.2f, colour.withAlpha (0.5f));
@@ -508,7 +508,8 @@ void drawMagazines (juce::Graphics& g)
         fillRounded (g, m, 1.5f, juce::Colour (covers[i]).brighter (0.15f), juce::Colour (covers[i]).darker (0.3f));
         g.setColour (juce::Colour (0xfff3efe6));
         g.fillRect (m.withTrimmedTop (8).withTrimmedLeft (2).withTrimmedRight (2));
-        smallText (g, i == 4 ? "TONE QUARTERLY" : i == 2 ? "GUITAR WORLD OF AMPS" : "RIG RUNDOWN",
+        const char* titles[] = { "AMP NOTES", "FRETWORK MONTHLY", "SIX STRINGS", "PLAYING LIVE", "TONE QUARTERLY" };
+        smallText (g, titles[i],
                    m.withHeight (8).reduced (4, 0), labelFont (6.5f),
                    juce::Colour (covers[i]).getPerceivedBrightness() > 0.6f ? juce::Colour (0xff2a2420) : juce::Colour (0xfff3efe6),
                    juce::Justification::centredLeft);
@@ -592,9 +593,9 @@ void drawSign (juce::Graphics& g, R box, bool lit)
     const R words = box.reduced (16, 18);
     g.setFont (labelFont (words.getHeight() * 0.95f));
     g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.drawText ("THE RIG", words.translated (1.5f, 2.0f), juce::Justification::centred);
+    locked (g)->drawText ("THE RIG", words.translated (1.5f, 2.0f), juce::Justification::centred);
     g.setColour (lit ? juce::Colour (0xffffe3a6) : juce::Colour (0xffd9b877));
-    g.drawText ("THE RIG", words, juce::Justification::centred);
+    locked (g)->drawText ("THE RIG", words, juce::Justification::centred);
 }
 
 void drawGuitar (juce::Graphics& g, R box)

@@ -66,8 +66,52 @@ void paintOfficeRoom (juce::Image& image)
     g.fillRect (0.0f, deskTop, (float) plateW, 60.0f);
     g.setColour (juce::Colours::white.withAlpha (0.15f));
     g.drawLine (0, deskTop, plateW, deskTop, 2);
-    // A lamp pool, a mug and a notebook.
-    glow (g, { 640, 640 }, 600, juce::Colour (0xffffd9a0).withAlpha (0.22f));
+    // A desk lamp and its pool of light, a plant, a mug and a notebook.
+    glow (g, { 560, 660 }, 520, juce::Colour (0xffffd9a0).withAlpha (0.30f));
+    {
+        juce::Path base;
+        base.addEllipse (196, 600, 150, 34);
+        dropShadow (g, base, 10, juce::Colours::black.withAlpha (0.55f), { 6, 8 });
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3c40), 196, 600, juce::Colour (0xff121316), 346, 634, false));
+        g.fillPath (base);
+        g.setColour (juce::Colour (0xff2a2c30));
+        g.drawLine (270, 612, 232, 430, 9);
+        g.drawLine (232, 430, 360, 330, 9);
+        juce::Path shade;
+        shade.startNewSubPath (330, 300);
+        shade.lineTo (420, 330);
+        shade.lineTo (440, 420);
+        shade.lineTo (300, 380);
+        shade.closeSubPath();
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a6a58), 330, 300, juce::Colour (0xff1a2a22), 440, 420, false));
+        g.fillPath (shade);
+        glow (g, { 380, 400 }, 70, juce::Colour (0xfffff0c8).withAlpha (0.7f));
+    }
+    {
+        juce::Path pot;
+        pot.startNewSubPath (1640, 470);
+        pot.lineTo (1760, 470);
+        pot.lineTo (1744, 590);
+        pot.lineTo (1656, 590);
+        pot.closeSubPath();
+        dropShadow (g, pot, 10, juce::Colours::black.withAlpha (0.5f), { -8, 8 });
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffc0643c), 1640, 470, juce::Colour (0xff7a3a20), 1760, 590, false));
+        g.fillPath (pot);
+        for (int i = 0; i < 14; ++i)
+        {
+            const float a = -2.6f + (float) i * 0.37f;
+            const float len = 150.0f + 70.0f * hash2 (i, 3, 9);
+            juce::Path leaf;
+            leaf.startNewSubPath (1700, 470);
+            const P tip { 1700 + std::cos (a) * len, 470 + std::sin (a) * len * 0.9f };
+            const P n { -std::sin (a) * 26, std::cos (a) * 26 };
+            const P mid { (1700 + tip.x) * 0.5f, (470 + tip.y) * 0.5f };
+            leaf.quadraticTo (mid + n, tip);
+            leaf.quadraticTo (mid - n, { 1700, 470 });
+            g.setColour (mix (juce::Colour (0xff2f6a3a), juce::Colour (0xff6aa05a), hash2 (i, 5, 9)));
+            g.fillPath (leaf);
+        }
+    }
     juce::Path mug;
     mug.addRoundedRectangle (1020, 560, 70, 84, 8);
     dropShadow (g, mug, 8, juce::Colours::black.withAlpha (0.5f), { 8, 8 });
@@ -81,7 +125,7 @@ void paintOfficeRoom (juce::Image& image)
     g.fillPath (book);
     g.setColour (juce::Colour (0xffb89a5e));
     g.setFont (labelFont (40));
-    g.drawText ("SETLISTS", R (1180, 760, 320, 60), juce::Justification::centred);
+    locked (g)->drawText ("SETLISTS", R (1180, 760, 320, 60), juce::Justification::centred);
 }
 
 void paintPhone (juce::Graphics& g, R body, bool closeView)
@@ -89,21 +133,37 @@ void paintPhone (juce::Graphics& g, R body, bool closeView)
     juce::Path p;
     p.addRoundedRectangle (body, body.getWidth() * 0.08f);
     dropShadow (g, p, body.getWidth() * 0.04f, juce::Colours::black.withAlpha (0.7f), { body.getWidth() * 0.015f, body.getWidth() * 0.03f });
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3c3f44), body.getX(), body.getY(), juce::Colour (0xff15161a), body.getRight(), body.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff7a2a24), body.getX(), body.getY(), juce::Colour (0xff3a100c), body.getRight(), body.getBottom(), false));
     g.fillPath (p);
-    g.setColour (juce::Colours::white.withAlpha (0.1f));
+    glow (g, body.getTopLeft() + P { body.getWidth() * 0.3f, body.getHeight() * 0.2f }, body.getWidth() * 0.5f, juce::Colours::white.withAlpha (0.12f));
+    g.setColour (juce::Colours::black.withAlpha (0.4f));
     g.strokePath (p, juce::PathStrokeType (body.getWidth() * 0.006f));
-    // Handset across the top.
-    const R handset = body.withHeight (body.getHeight() * 0.16f).reduced (body.getWidth() * 0.06f, 0).translated (0, body.getHeight() * 0.04f);
-    g.setColour (juce::Colour (0xff0f1012));
-    g.fillRoundedRectangle (handset, handset.getHeight() * 0.5f);
+    // Handset on its cradle across the top, with a coiled cord down the left side.
+    const R handset = body.withHeight (body.getHeight() * 0.16f).reduced (body.getWidth() * 0.05f, 0).translated (0, body.getHeight() * 0.04f);
+    juce::Path h;
+    h.addRoundedRectangle (handset, handset.getHeight() * 0.5f);
+    dropShadow (g, h, handset.getHeight() * 0.2f, juce::Colours::black.withAlpha (0.6f), { 0, handset.getHeight() * 0.12f });
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8a3228), 0, handset.getY(), juce::Colour (0xff2a0a08), 0, handset.getBottom(), false));
+    g.fillPath (h);
+    g.setColour (juce::Colour (0xff2a0a08));
+    const float coil = body.getWidth() * 0.012f;
+    for (int i = 0; i < 14; ++i)
+    {
+        const float y = handset.getBottom() + (float) i * coil * 2.2f;
+        g.drawEllipse (body.getX() - coil * 2.2f, y, coil * 3.0f, coil * 2.2f, coil * 0.7f);
+    }
     if (! closeView)
     {
-        g.setColour (juce::Colour (0xff2a2c30));
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                g.fillRoundedRectangle (body.getX() + body.getWidth() * (0.14f + 0.19f * (float) c), body.getY() + body.getHeight() * (0.42f + 0.17f * (float) r),
-                                        body.getWidth() * 0.14f, body.getHeight() * 0.11f, 2);
+        g.setColour (juce::Colour (0xff1a1012));
+        g.fillRoundedRectangle (body.getX() + body.getWidth() * 0.1f, body.getY() + body.getHeight() * 0.3f, body.getWidth() * 0.3f, body.getHeight() * 0.2f, 2);
+        for (int r = 0; r < 5; ++r)
+        {
+            g.setColour (juce::Colour (0xffe8e2d2));
+            g.fillRoundedRectangle (body.getX() + body.getWidth() * 0.5f, body.getY() + body.getHeight() * (0.28f + 0.13f * (float) r),
+                                    body.getWidth() * 0.12f, body.getHeight() * 0.09f, 1.5f);
+            g.setColour (juce::Colour (0xffe8e2d2).withAlpha (0.6f));
+            g.fillRect (body.getX() + body.getWidth() * 0.66f, body.getY() + body.getHeight() * (0.31f + 0.13f * (float) r), body.getWidth() * 0.22f, 1.5f);
+        }
     }
 }
 } // namespace
@@ -131,7 +191,7 @@ void makeOffice (const Tree& tree, Manifest& manifest)
         g.fillRoundedRectangle (R (532, 302, 216, 110), 6);
         g.setColour (juce::Colour (0xffa8d8b0));
         g.setFont (textFont (26));
-        g.drawText (juce::String ("VANTORO ") + "LINE", R (532, 330, 216, 50), juce::Justification::centred);
+        locked (g)->drawText (juce::String ("VANTORO ") + "LINE", R (532, 330, 216, 50), juce::Justification::centred);
         for (auto [lamp, colour] : { std::pair { redLamp(), juce::Colour (0xff5a1410) }, std::pair { greenLamp(), juce::Colour (0xff14401e) } })
         {
             g.setColour (juce::Colour (0xff0a0a0a));
@@ -149,7 +209,7 @@ void makeOffice (const Tree& tree, Manifest& manifest)
             g.fillPath (k);
             g.setColour (juce::Colour (0xffe8e2d2));
             g.setFont (textFont (34));
-            g.drawText (phoneKeys[i].label, keyRow (i).withTrimmedLeft (140), juce::Justification::centredLeft);
+            locked (g)->drawText (phoneKeys[i].label, keyRow (i).withTrimmedLeft (140), juce::Justification::centredLeft);
         }
     }
     writePng (phone, ui.getChildFile ("office_phone.png"));

@@ -140,9 +140,9 @@ void makeSourcesAndAssets (const Tree& tree, Manifest& manifest)
         const R words = area.reduced ((float) w * 0.1f, (float) h * (withName ? 0.3f : 0.12f));
         g.setFont (labelFont (words.getHeight()));
         g.setColour (juce::Colours::black.withAlpha (0.5f));
-        g.drawText (text, words.translated ((float) w * 0.006f, (float) w * 0.008f), juce::Justification::centred);
+        locked (g)->drawText (text, words.translated ((float) w * 0.006f, (float) w * 0.008f), juce::Justification::centred);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff6e3b0), 0, words.getY(), juce::Colour (0xffb8924a), 0, words.getBottom(), false));
-        g.drawText (text, words, juce::Justification::centred);
+        locked (g)->drawText (text, words, juce::Justification::centred);
         return image;
     };
     writePng (splashAndIcon (900, 500, true), tree.assets().getChildFile ("splash.png"));

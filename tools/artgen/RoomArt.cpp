@@ -235,13 +235,13 @@ juce::Image backdrop (const juce::Image& roomPlate, R focus, float dim)
                                              juce::jmax (focus.getHeight(), focus.getWidth() / aspect));
     area = area.constrainedWithin (roomPlate.getBounds().toFloat());
     const int smallW = 190, smallH = 105;
-    juce::Image small (juce::Image::RGB, smallW, smallH, false);
+    juce::Image small (juce::Image::RGB, smallW, smallH, true);
     {
         juce::Graphics g (small);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (roomPlate, 0, 0, smallW, smallH, (int) area.getX(), (int) area.getY(), (int) area.getWidth(), (int) area.getHeight());
     }
-    juce::Image out (juce::Image::RGB, plateW, plateH, false);
+    juce::Image out (juce::Image::RGB, plateW, plateH, true);
     juce::Graphics g (out);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImage (small, 0, 0, plateW, plateH, 0, 0, smallW, smallH);
