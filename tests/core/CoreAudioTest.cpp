@@ -1,4 +1,6 @@
 #include "core/VantCore.h"
+#include "tests/common/EngineSettle.h"
+#include "tests/common/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -206,11 +208,21 @@ TEST (CoreAudio, SplitsCallsIntoPreparedSubBlocks)
     EXPECT_EQ (out.left, in);
 }
 
-// Call sizes must not change the sound. The chain runs on its stages as wired (sounds marked loaded
-// without a set); exact while every stage works per sample.
+// Call sizes must not change the sound: calls of 1, 31, 64, 512 and 4096 samples against one long call,
+// with a loaded set (zero-weight models pass their input; short cabinet responses) and in bypass. The
+// convolutions' FFT partitions then fall at other places, which moves their rounding (about 1e-7);
+// the tone stacks' low-frequency filters carry that for a while and raise it to some 1e-4 at worst.
+// A lost, repeated or misplaced sub-block differs by far more.
 TEST (CoreAudio, CallSizeDoesNotChangeTheOutput)
 {
-    constexpr float tolerance = 0.0f;
+    using namespace vant::test;
+    const vant::SoundPayload set { { "drive.zbm", identityModel (8, 2) },
+                                   { "ampL.zbm", identityModel() },
+                                   { "ampR.zbm", identityModel() },
+                                   { "cabL.wav", wavBytes (impulse (48, 2, 0.8f), 48000.0) },
+                                   { "cabR.wav", wavBytes (impulse (48, 4, 0.7f), 48000.0) },
+                                   { "tone.wav", wavBytes (impulse (16), 48000.0) } };
+    constexpr float tolerance = 3.0e-4f;
     for (double rate : { 48000.0, 44100.0 })
         for (bool bypass : { false, true })
         {
@@ -220,9 +232,13 @@ TEST (CoreAudio, CallSizeDoesNotChangeTheOutput)
             for (auto* c : { &whole, &split })
             {
                 c->prepare (rate, 64);
-                c->engine.soundsLoaded = true;
+                juce::String message;
+                ASSERT_TRUE (c->installSoundPayload (set, message)) << message;
                 c->engine.params.bypass = bypass;
                 c->engine.params.sumToMono = 0;
+                ASSERT_TRUE (settleConvolutions (c->engine, rate, 64, [c] (const float* x, float* l, float* r, int n) {
+                    c->process (x, l, r, n);
+                }));
             }
             Stereo a (in.size()), b (in.size());
             whole.process (in.data(), a.left.data(), a.right.data(), total);
@@ -232,6 +248,7 @@ TEST (CoreAudio, CallSizeDoesNotChangeTheOutput)
                 split.process (in.data() + done, b.left.data() + done, b.right.data() + done, size);
                 done += size;
             }
+            EXPECT_GT (maxAbs (a.left), 0.05f);
             for (std::size_t i = 0; i < in.size(); ++i)
             {
                 ASSERT_NEAR (a.left[i], b.left[i], tolerance) << rate << " " << bypass << " " << i;

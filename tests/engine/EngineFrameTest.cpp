@@ -1,4 +1,6 @@
 #include "engine/VantEngine.h"
+#include "tests/common/EngineSettle.h"
+#include "tests/common/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +249,46 @@ TEST (EngineFrame, SingleOutputBufferCarriesTheLeftChannelPlusOneDb)
         ++compared;
     }
     EXPECT_GT (compared, 1000);
+}
+
+namespace
+{
+vant::SoundPayload minimalComponentSet()
+{
+    using namespace vant::test;
+    return { { "drive.zbm", identityModel (8, 2) }, { "ampL.zbm", identityModel() },
+             { "ampR.zbm", identityModel() },       { "cabL.wav", wavBytes (impulse (64, 3, 0.7f), 48000.0) },
+             { "cabR.wav", wavBytes (impulse (64, 5, 0.6f), 48000.0) },
+             { "tone.wav", wavBytes (impulse (32, 1), 48000.0) } };
+}
+} // namespace
+
+// Through the model-rate converter a call longer than the prepared block is split as on the direct
+// path: the same output as calls of the prepared size, and no buffer sized by prepare is overrun.
+TEST (EngineFrame, ResampledCallsLongerThanTheBlockAreSplit)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        const auto in = sine (8192, rate, 220.0, 0.4f);
+        VantEngine whole, blocks;
+        for (auto* e : { &whole, &blocks })
+        {
+            juce::String message;
+            e->prepare (rate, 64);
+            ASSERT_TRUE (e->loadSounds (minimalComponentSet(), message)) << message;
+            e->prepare (rate, 64);
+            ASSERT_TRUE (e->resamplingActive);
+            ASSERT_TRUE (vant::test::settleConvolutions (*e, rate, 64, [e] (const float* x, float* l, float* r, int n) {
+                e->process (x, l, r, n);
+            }));
+        }
+        const auto a = run (whole, in, 4096);
+        const auto b = run (blocks, in, 64);
+        EXPECT_EQ (a.left, b.left) << rate;
+        EXPECT_EQ (a.right, b.right) << rate;
+        float peak = 0.0f;
+        for (float v : a.left)
+            peak = std::max (peak, std::abs (v));
+        EXPECT_GT (peak, 0.01f) << rate; // the chain really ran
+    }
 }
