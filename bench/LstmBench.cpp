@@ -127,12 +127,12 @@ juce::MemoryBlock wav (const std::vector<float>& x, double rate)
     return block;
 }
 
-// The whole chain with three models (H = 24) and two 4096-sample cabinets; args: rate, block.
+// The whole chain with three models (H = 24) and two cabinets; args: rate, block, cabinet length.
 void loadedChain (benchmark::State& state)
 {
     const double rate = double (state.range (0));
     const int block = int (state.range (1));
-    std::vector<float> cab (4096);
+    std::vector<float> cab (static_cast<size_t> (state.range (2)));
     for (size_t i = 0; i < cab.size(); ++i)
         cab[i] = float (std::exp (-double (i) / 500.0) * std::cos (0.2 * double (i)));
     const vant::SoundPayload set { { "drive.zbm", vant::writeZbm (randomWeights (24, 2, 1)) },
@@ -167,5 +167,36 @@ void loadedChain (benchmark::State& state)
     // Share of one core at this rate: seconds of processing per second of audio.
     state.counters["core_share"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (loadedChain)->ArgsProduct ({ { 48000, 44100 }, { 32, 64, 256 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (loadedChain)->ArgsProduct ({ { 48000, 44100 }, { 32, 64, 256 }, { 4096 } })->Unit (benchmark::kMicrosecond);
+// The same at 64-sample blocks with short cabinets, to tell the convolutions' share from the rest.
+BENCHMARK (loadedChain)->ArgsProduct ({ { 48000 }, { 64 }, { 64, 1024 } })->Unit (benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// One mono convolution of a 4096-tap response in 64-sample pieces; arg: head size (0 = uniform, as
+// the engine runs them; JUCE's non-uniform heads measured no faster here).
+void convolution4096 (benchmark::State& state)
+{
+    const int head = int (state.range (0));
+    juce::dsp::Convolution conv = head > 0 ? juce::dsp::Convolution (juce::dsp::Convolution::NonUniform { head })
+                                           : juce::dsp::Convolution();
+    juce::AudioBuffer<float> ir (1, 4096);
+    for (int i = 0; i < 4096; ++i)
+        ir.setSample (0, i, float (std::exp (-i / 500.0) * std::cos (0.2 * i)));
+    conv.loadImpulseResponse (std::move (ir), 48000, juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::no,
+                              juce::dsp::Convolution::Normalise::no);
+    conv.prepare ({ 48000, 64, 1 });
+    std::vector<float> x (64, 0.1f);
+    for (auto _ : state)
+    {
+        std::fill (x.begin(), x.end(), 0.1f);
+        float* ch[1] = { x.data() };
+        juce::dsp::AudioBlock<float> b (ch, 1, 64);
+        conv.process (juce::dsp::ProcessContextReplacing<float> (b));
+        benchmark::DoNotOptimize (x.data());
+    }
+    state.counters["ns_per_sample"] = benchmark::Counter (double (state.iterations()) * 64, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (convolution4096)->Arg (0)->Arg (256)->Arg (512)->Arg (1024);
 } // namespace
