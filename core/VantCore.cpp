@@ -1,5 +1,6 @@
 #include "core/VantCore.h"
 
+#include "core/EmbeddedSound.h"
 #include "core/EngineLock.h"
 #include "engine/Bundle.h"
 #include "engine/DefaultSoundBundle.h"
@@ -32,7 +33,10 @@ float absPeak (const float* x, int n) noexcept
 }
 } // namespace
 
-VantCore::VantCore() = default;
+VantCore::VantCore()
+{
+    registerEmbeddedSoundBundle(); // the default sound set, built into both deliverables
+}
 
 VantCore::~VantCore()
 {

@@ -1,0 +1,49 @@
+"""Training and held-out clips for each model: guitar-like input and the reference circuit's
+output. Train and held-out sets come from different seeds, so no clip is shared."""
+import numpy as np
+import circuits
+import guitar
+
+TRAIN_SEED = {"drive": 101, "ampL": 202, "ampR": 303}
+HELDOUT_SEED = {"drive": 1101, "ampL": 1202, "ampR": 1303}
+
+
+def knob_track(rng, n):
+    """Drive knob for one clip: mostly constant, sometimes a slow turn; 0.24..1 like the engine."""
+    r = rng.random()
+    if r < 0.15:
+        return np.full(n, 0.24, np.float32)
+    if r < 0.3:
+        return np.full(n, 1.0, np.float32)
+    if r < 0.8:
+        return np.full(n, rng.uniform(0.24, 1.0), np.float32)
+    a, b = rng.uniform(0.24, 1.0, 2)
+    return np.linspace(a, b, n).astype(np.float32)
+
+
+def amp_input(rng, seconds):
+    """What the amplifier sees: the raw guitar, or the guitar after the drive pedal."""
+    x = guitar.clip(rng, seconds)
+    if rng.random() < 0.5:
+        knob = rng.uniform(0.24, 1.0)
+        x = circuits.drive_pedal(x, knob) * rng.uniform(0.5, 1.5)
+    return x.astype(np.float32)
+
+
+def make(model, clips, seconds, seed):
+    """Returns inputs [N, T, C] and targets [N, T] as float32 arrays."""
+    rng = np.random.default_rng(seed)
+    n = int(seconds * guitar.RATE)
+    xs, ys = [], []
+    for _ in range(clips):
+        if model == "drive":
+            x = guitar.clip(rng, seconds)
+            k = knob_track(rng, n)
+            y = circuits.drive_pedal(x, k)
+            xs.append(np.stack([x, k], 1))
+        else:
+            x = amp_input(rng, seconds)
+            y = circuits.amplifier(x, model)
+            xs.append(x[:, None])
+        ys.append(y)
+    return np.stack(xs).astype(np.float32), np.stack(ys).astype(np.float32)
