@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -17,11 +18,20 @@ void coreProcess (benchmark::State& state)
 
     vant::VantCore core;
     core.prepare (rate, block);
-    // The whole chain on the stages as wired; a loaded sound set replaces this once available.
-    core.engine.soundsLoaded = true;
+    core.startSound(); // the built-in sound set
+    if (! core.engine.soundsLoaded)
+        core.engine.soundsLoaded = true; // no set available: the chain on its stages without models
+    state.SetLabel (core.getSoundSignature().isEmpty() ? "no sound set" : "built-in set");
     core.engine.params.sumToMono = 0;
 
     std::vector<float> in (static_cast<std::size_t> (block)), left (in.size()), right (in.size());
+    // A second of warm-up, with pauses so the convolutions' loader thread can hand over its responses.
+    for (int done = 0; done < static_cast<int> (rate); done += block)
+    {
+        core.process (in.data(), left.data(), right.data(), block);
+        if (done < static_cast<int> (rate * 0.1))
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
     double phase = 0.0;
     double worst = 0.0, total = 0.0;
     std::int64_t calls = 0;
