@@ -260,7 +260,12 @@ TEST_F (ArtTree, CloseUpsHaveTheirHotspotsAndLitPointers)
     }
 
     const auto eq = readJson (ui.getChildFile ("close/eq.json"));
-    EXPECT_EQ (eq["faders"].size(), 7);
+    juce::StringArray faderKeys;
+    for (const auto& f : *eq["faders"].getArray())
+        faderKeys.add (f["key"].toString());
+    faderKeys.sort (false);
+    EXPECT_EQ (faderKeys, names (manifest["faders"]));
+    EXPECT_EQ (faderKeys.size(), 7);
     const auto meter = readJson (ui.getChildFile ("close/meter.json"));
     EXPECT_EQ (meter["knobs"].size(), 3);
     EXPECT_GE (meter["leds"].size(), 2);

@@ -48,6 +48,7 @@ struct CloseUp
     void strip (const juce::String& id, const Placement& place, const KnobDef& k, KnobStyle style)
     {
         const auto dir = folder().getChildFile ("sprites/" + view);
+        manifest.add ("close_knobs", view + "/" + id);
         strips->setProperty (id, writeKnobStrip (dir.getChildFile (id + ".png"), id + ".png", place.map (k.x, k.y),
                                                  k.r * place.sx, style, place, { k.x, k.y }, k.r, 31));
     }
