@@ -368,3 +368,34 @@ TEST (CoreSound, UpdateServiceStartsFromStartSoundAndStopsFirst)
     }
     EXPECT_EQ (stops, 1);
 }
+
+// The no-input guard outranks everything, the running click included; the tuner's mute silences the
+// guitar only, so the click still sounds.
+TEST (CoreAudio, NullInputSilencesTheClickButTunerMuteDoesNot)
+{
+    const auto in = sine (9600, 48000.0, 0.5f);
+    const auto runClick = [&] (bool nullInput, bool tunerMute) {
+        VantCore core;
+        core.prepare (48000.0, 256);
+        core.engine.params.bypass = true;
+        core.tuner.active = tunerMute;
+        core.tuner.muteWhileTuning = tunerMute;
+        core.metronome.toggleRunning();
+        Stereo out (in.size());
+        for (int done = 0; done < 9600; done += 480)
+            core.process (nullInput ? nullptr : in.data() + done, out.left.data() + done, out.right.data() + done, 480);
+        return out;
+    };
+
+    const auto silent = runClick (true, false);
+    EXPECT_TRUE (allZero (silent.left) && allZero (silent.right));
+
+    const auto muted = runClick (false, true);
+    const auto plain = runClick (false, false);
+    EXPECT_GT (maxAbs (muted.left), 0.01f); // the click
+    float guitarLeft = 0.0f;
+    for (std::size_t i = 0; i < in.size(); ++i)
+        if (std::abs (plain.left[i]) < 0.85f) // below the limiter's knee
+            guitarLeft = std::max (guitarLeft, std::abs (plain.left[i] - muted.left[i] - in[i]));
+    EXPECT_LT (guitarLeft, 1.0e-6f); // muted = plain without the guitar
+}
