@@ -13,6 +13,8 @@ std::atomic<SoundBundleProvider> registeredProvider { nullptr };
 
 void setDefaultSoundBundleProvider (SoundBundleProvider provider) noexcept { registeredProvider.store (provider); }
 
+SoundBundleProvider defaultSoundBundleProvider() noexcept { return registeredProvider.load(); }
+
 juce::MemoryBlock defaultSoundBundle()
 {
     const auto provider = registeredProvider.load();

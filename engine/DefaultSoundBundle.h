@@ -11,6 +11,7 @@ namespace vant
 // it when its owner gave no other sound source. Until one is registered there is no default bundle.
 using SoundBundleProvider = juce::MemoryBlock (*)();
 void setDefaultSoundBundleProvider (SoundBundleProvider provider) noexcept;
+SoundBundleProvider defaultSoundBundleProvider() noexcept; // the registered one, or null
 
 // The registered provider's bytes, or an empty block when none is registered.
 juce::MemoryBlock defaultSoundBundle();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using vant::SoundPayload;
 using vant::VantCore;
@@ -36,15 +37,19 @@ juce::MemoryBlock& providedBundle()
 
 juce::MemoryBlock provide() { return providedBundle(); }
 
-// Registers `bytes` as the default bundle for one test and forgets it afterwards.
+// Registers `bytes` (or, with no bytes, no provider at all) as the default bundle for one test and
+// puts the previous provider back afterwards (the built-in bundle registers itself once per program).
 struct DefaultBundle
 {
-    explicit DefaultBundle (juce::MemoryBlock bytes)
+    explicit DefaultBundle (std::optional<juce::MemoryBlock> bytes)
     {
-        providedBundle() = std::move (bytes);
-        vant::setDefaultSoundBundleProvider (&provide);
+        if (bytes)
+            providedBundle() = std::move (*bytes);
+        vant::setDefaultSoundBundleProvider (bytes ? &provide : nullptr);
     }
-    ~DefaultBundle() { vant::setDefaultSoundBundleProvider (nullptr); }
+    ~DefaultBundle() { vant::setDefaultSoundBundleProvider (previous); }
+
+    const vant::SoundBundleProvider previous = vant::defaultSoundBundleProvider();
 };
 
 juce::StringArray startAndCollect (VantCore& core)
@@ -152,10 +157,11 @@ TEST (CoreSoundSet, ABrokenDefaultBundleInstallsNothing)
 
 TEST (CoreSoundSet, NoDefaultBundleIsSaidPlainly)
 {
-    VantCore core;
-    vant::setDefaultSoundBundleProvider (nullptr);
-    EXPECT_EQ (startAndCollect (core), juce::StringArray ("No sound bundle was found."));
-
+    {
+        VantCore core;
+        DefaultBundle none (std::nullopt);
+        EXPECT_EQ (startAndCollect (core), juce::StringArray ("No sound bundle was found."));
+    }
     VantCore other;
     DefaultBundle registered (juce::MemoryBlock ("ZBX1\0\0\0\0", 8));
     EXPECT_EQ (startAndCollect (other), juce::StringArray ("not a model bundle"));
