@@ -47,6 +47,81 @@ void paintSkirting (juce::Graphics& g)
     g.fillRect (0.0f, floorLine, (float) plateW, 6.0f);
 }
 
+void paintWindow (juce::Graphics& g)
+{
+    // An evening window on the right wall with heavy curtains.
+    const R window { 1530, 214, 300, 250 };
+    juce::Path outer;
+    outer.addRectangle (window.expanded (14));
+    dropShadow (g, outer, 10, juce::Colours::black.withAlpha (0.5f), { 4, 8 });
+    juce::Path frame;
+    frame.setUsingNonZeroWinding (false);
+    frame.addRectangle (window.expanded (14));
+    frame.addRectangle (window);
+    juce::ColourGradient sky (juce::Colour (0xff2a3a66), 0, window.getY(), juce::Colour (0xffe39a5a), 0, window.getBottom(), false);
+    sky.addColour (0.6, juce::Colour (0xffb0708a));
+    g.setGradientFill (sky);
+    g.fillRect (window);
+    // Far rooftops.
+    juce::Path roofs;
+    roofs.startNewSubPath (window.getX(), window.getBottom());
+    float x = window.getX();
+    for (int i = 0; x < window.getRight(); ++i)
+    {
+        const float w = 30 + 40 * hash2 (i, 1, 71), h = 30 + 60 * hash2 (i, 2, 71);
+        roofs.lineTo (x, window.getBottom() - h);
+        roofs.lineTo (juce::jmin (window.getRight(), x + w), window.getBottom() - h);
+        x += w;
+    }
+    roofs.lineTo (window.getRight(), window.getBottom());
+    roofs.closeSubPath();
+    g.setColour (juce::Colour (0xff1c1a26));
+    g.fillPath (roofs);
+    g.setColour (juce::Colour (0xffffd08a));
+    for (int i = 0; i < 9; ++i)
+        g.fillRect (window.getX() + 20 + 31.0f * (float) i, window.getBottom() - 24 - 20 * hash2 (i, 4, 71), 5.0f, 7.0f);
+    g.setColour (juce::Colour (0xffe2dccb));
+    g.fillPath (frame);
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    g.drawRect (window, 2.0f);
+    g.setColour (juce::Colour (0xffe2dccb));
+    g.fillRect (window.getCentreX() - 4, window.getY(), 8.0f, window.getHeight());
+    g.fillRect (window.getX(), window.getCentreY() - 4, window.getWidth(), 8.0f);
+    // Curtains on a rod.
+    g.setColour (juce::Colour (0xff2a2018));
+    g.fillRoundedRectangle (window.getX() - 60, window.getY() - 34, window.getWidth() + 120, 8, 4);
+    for (int side = 0; side < 2; ++side)
+    {
+        const float x0 = side == 0 ? window.getX() - 56 : window.getRight() - 30;
+        juce::Path c;
+        c.addRectangle (x0, window.getY() - 30, 86, window.getHeight() + 80);
+        juce::ColourGradient folds (juce::Colour (0xff6a2430), x0, 0, juce::Colour (0xff3a1218), x0 + 86, 0, false);
+        for (int k = 1; k < 6; ++k)
+            folds.addColour (k / 6.0, k % 2 ? juce::Colour (0xff4a1820) : juce::Colour (0xff7a2c38));
+        dropShadow (g, c, 8, juce::Colours::black.withAlpha (0.5f), { side == 0 ? 4.0f : -4.0f, 6 });
+        g.setGradientFill (folds);
+        g.fillPath (c);
+    }
+}
+
+void paintFloorLamp (juce::Graphics& g)
+{
+    // A tall lamp in the left corner, its shade glowing.
+    g.setColour (juce::Colour (0xff1a1a1a));
+    g.fillEllipse (18, 1000, 90, 22);
+    g.drawLine (62, 1010, 62, 190, 7);
+    juce::Path shade;
+    shade.startNewSubPath (20, 110);
+    shade.lineTo (104, 110);
+    shade.lineTo (124, 196);
+    shade.lineTo (0, 196);
+    shade.closeSubPath();
+    glow (g, { 62, 160 }, 330, juce::Colour (0xffffc880).withAlpha (0.32f));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff7e2b8), 62, 110, juce::Colour (0xffd9a060), 62, 196, false));
+    g.fillPath (shade);
+    glow (g, { 62, 200 }, 90, juce::Colour (0xfffff0d0).withAlpha (0.6f));
+}
+
 void paintRug (juce::Graphics& g)
 {
     juce::Path rug;
@@ -161,6 +236,8 @@ juce::Image renderRoom (const Look& look)
     {
         juce::Graphics g (image);
         paintSkirting (g);
+        paintWindow (g);
+        paintFloorLamp (g);
         for (const auto& f : frames())
             drawFrame (g, f);
         drawSign (g, roomSign(), true);
