@@ -45,6 +45,8 @@ VantCore::~VantCore()
         updateService->stop();
         updateService.reset();
     }
+    latestUpdate = {};
+    onUpdateInfo = nullptr;
     onStatus = nullptr;
     // Members then go in reverse order: recorder, tape, tuner, metronome and last the engine.
 }
@@ -105,7 +107,7 @@ void VantCore::prepare (double sampleRate, std::int32_t blockSize)
 
     metronome.prepare (sampleRate, preparedBlock); // stops it; the count starts again at the downbeat
 
-    rateMismatch.store (std::abs (sampleRate - engine.modelRate) > 1.0);
+    rateMismatch.store (! (std::abs (sampleRate - engine.modelRate) <= 1.0)); // a rate that is not a number differs too
 }
 
 //==============================================================================
@@ -146,7 +148,8 @@ void VantCore::process (const float* in, float* left, float* right, int numSampl
     outputPeak.store (outPeak, std::memory_order_relaxed);
 
     const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
-    const double load = elapsed * 100.0 / (numSamples / std::max (deviceRate.load (std::memory_order_relaxed), 1.0));
+    const double rate = deviceRate.load (std::memory_order_relaxed);
+    const double load = elapsed * 100.0 / (numSamples / (std::isfinite (rate) ? std::max (rate, 1.0) : 1.0));
     cpuLoad.store (load, std::memory_order_relaxed);
     if (load > cpuLoadMax.load (std::memory_order_relaxed))
         cpuLoadMax.store (load, std::memory_order_relaxed);

@@ -308,6 +308,12 @@ TEST (CoreAudio, PrepareRecordsRateBlockAndMismatch)
     EXPECT_TRUE (std::isfinite (core.cpuLoad.load()));
     EXPECT_GE (core.cpuLoadMax.load(), core.cpuLoad.load());
     EXPECT_GE (core.overloadCount.load(), 0);
+
+    core.prepare (std::nan (""), 128); // not a rate: a mismatch, and the load stays a number
+    EXPECT_TRUE (core.rateMismatch);
+    core.process (in.data(), out.left.data(), out.right.data(), 128);
+    EXPECT_TRUE (std::isfinite (core.cpuLoad.load()));
+    EXPECT_EQ (out.left, in);
 }
 
 TEST (CoreSound, SignatureListsEntriesInNameOrder)
