@@ -68,6 +68,7 @@ struct PlainLstm
 // Args: hidden size, input count, kernel (0 scalar, 1 sse4.2, 2 avx2+fma, 3 avx512f, 9 plain).
 void lstmStep (benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals; // as VantCore runs the chain
     const int hidden = int (state.range (0)), inputs = int (state.range (1)), kernel = int (state.range (2));
     const auto weights = randomWeights (hidden, inputs, 7);
     const float cond = 0.6f;
@@ -130,6 +131,7 @@ juce::MemoryBlock wav (const std::vector<float>& x, double rate)
 // The whole chain with three models (H = 24) and two cabinets; args: rate, block, cabinet length.
 void loadedChain (benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals; // as VantCore runs the chain
     const double rate = double (state.range (0));
     const int block = int (state.range (1));
     std::vector<float> cab (static_cast<size_t> (state.range (2)));
@@ -178,6 +180,7 @@ namespace
 // the engine runs them; JUCE's non-uniform heads measured no faster here).
 void convolution4096 (benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals;
     const int head = int (state.range (0));
     juce::dsp::Convolution conv = head > 0 ? juce::dsp::Convolution (juce::dsp::Convolution::NonUniform { head })
                                            : juce::dsp::Convolution();

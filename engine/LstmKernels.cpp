@@ -48,6 +48,7 @@ float stepScalar (const View& v, const float* inputs) noexcept
 bool isSupported (Kernel k) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init(); // in case this runs before libgcc's own initialiser (static construction)
     switch (k)
     {
         case Kernel::scalar: return true;
