@@ -283,8 +283,24 @@ TEST_F (ArtTree, CloseUpsHaveTheirHotspotsAndLitPointers)
     const auto board = readJson (ui.getChildFile ("close/pedalboard.json"));
     EXPECT_EQ (board["switches"].getDynamicObject()->getProperties().size(), 6);
     EXPECT_GE (board["room_outline"].size(), 3);
+
+    // The room numbers its frames left to right; frame<i>'s close-up must show that same frame.
+    const auto scene = readJson (ui.getChildFile ("scene.json"));
+    std::vector<juce::var> frames;
+    for (const auto& t : *scene["targets"].getArray())
+        if (t["quad"].size() == 4)
+            frames.push_back (t);
+    std::stable_sort (frames.begin(), frames.end(), [] (const juce::var& a, const juce::var& b) { return box (a["box"]).getX() < box (b["box"]).getX(); });
+    auto aspect = [] (const juce::var& q) {
+        return point (q[0]).getDistanceFrom (point (q[1])) / point (q[1]).getDistanceFrom (point (q[2]));
+    };
+    ASSERT_EQ (frames.size(), 8u);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (readJson (ui.getChildFile ("close/frame" + juce::String (i) + ".json"))["screenquad"].size(), 4);
+    {
+        const auto close = readJson (ui.getChildFile ("close/frame" + juce::String (i) + ".json"))["screenquad"];
+        ASSERT_EQ (close.size(), 4);
+        EXPECT_NEAR (aspect (close), aspect (frames[(size_t) i]["quad"]), 0.02f) << "frame" << i;
+    }
 }
 
 TEST_F (ArtTree, OfficeArtAndDescriptions)

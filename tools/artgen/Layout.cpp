@@ -96,13 +96,14 @@ Placement roomMagazines() { return { 1545, 678, 1, 1 }; }
 
 const std::vector<FrameDef>& frames()
 {
+    // In left-to-right order of their boxes: the room numbers frames that way (frame0 is the leftmost).
     static const std::vector<FrameDef> table {
         { { 70, 100, 160, 200 }, -1.5f, 16, 0xff3b2618 },
-        { { 262, 130, 216, 160 }, 0.8f, 14, 0xff1d1b1a },
-        { { 512, 92, 112, 140 }, 2.0f, 12, 0xffb08a4e },
         { { 92, 338, 156, 112 }, 1.2f, 12, 0xff5a3b22 },
+        { { 262, 130, 216, 160 }, 0.8f, 14, 0xff1d1b1a },
         { { 290, 322, 110, 130 }, -2.2f, 11, 0xff222222 },
         { { 440, 330, 170, 124 }, 0.5f, 14, 0xff6b4a2c },
+        { { 512, 92, 112, 140 }, 2.0f, 12, 0xffb08a4e },
         { { 1282, 196, 138, 150 }, -1.0f, 13, 0xff2a1c12 },
         { { 1294, 372, 150, 108 }, 1.6f, 12, 0xffa98458 },
     };
