@@ -405,3 +405,51 @@ TEST (CoreAudio, NullInputSilencesTheClickButTunerMuteDoesNot)
             guitarLeft = std::max (guitarLeft, std::abs (plain.left[i] - muted.left[i] - in[i]));
     EXPECT_LT (guitarLeft, 1.0e-6f); // muted = plain without the guitar
 }
+
+TEST (CoreSound, FirstSetStaysLaterSetsOnlyAskForARestart)
+{
+    using namespace vant::test;
+    vant::SoundPayload set { { "drive.zbm", identityModel (8, 2) }, { "ampL.zbm", identityModel() },
+                             { "ampR.zbm", identityModel() },       { "cabL.wav", wavBytes (impulse (32), 48000.0) },
+                             { "cabR.wav", wavBytes (impulse (32), 48000.0) } };
+    VantCore core;
+    core.prepare (44100.0, 128);
+    juce::StringArray statuses;
+    core.onStatus = [&] (const juce::String& s) { statuses.add (s); };
+
+    core.onSoundPayload (set);
+    ASSERT_TRUE (core.engine.soundsLoaded);
+    EXPECT_EQ (statuses, juce::StringArray ("Sounds loaded."));
+    const auto signature = core.getSoundSignature();
+    EXPECT_EQ (signature, VantCore::signatureOf (set));
+    EXPECT_TRUE (core.engine.resamplingActive); // prepared again at the device rate after the load
+
+    juce::String message = "stale";
+    EXPECT_TRUE (core.installSoundPayload (set, message));
+    EXPECT_TRUE (message.isEmpty());
+
+    auto changed = set;
+    static_cast<char*> (changed["cabL.wav"].getData())[changed["cabL.wav"].getSize() - 1] ^= 1;
+    EXPECT_TRUE (core.installSoundPayload (changed, message));
+    EXPECT_EQ (message, "Updated sounds are ready. Restart Vantoro when you finish playing.");
+    EXPECT_EQ (core.getSoundSignature(), signature);
+    EXPECT_EQ (core.engine.soundsGeneration.load(), 1);
+}
+
+TEST (CoreSound, ABrokenSetReportsTheLoadersTextAndLeavesTheGuitarSilent)
+{
+    VantCore core;
+    core.prepare (48000.0, 64);
+    juce::StringArray statuses;
+    core.onStatus = [&] (const juce::String& s) { statuses.add (s); };
+    core.onSoundPayload ({ { "ampL.zbm", juce::MemoryBlock ("nonsense", 8) } });
+    EXPECT_FALSE (core.engine.soundsLoaded);
+    ASSERT_EQ (statuses.size(), 1);
+    EXPECT_TRUE (statuses[0].isNotEmpty());
+    EXPECT_TRUE (core.getSoundSignature().isEmpty());
+
+    std::vector<float> in (64, 0.3f);
+    Stereo out (in.size());
+    core.process (in.data(), out.left.data(), out.right.data(), 64);
+    EXPECT_TRUE (allZero (out.left) && allZero (out.right));
+}
