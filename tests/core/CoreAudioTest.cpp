@@ -453,3 +453,35 @@ TEST (CoreSound, ABrokenSetReportsTheLoadersTextAndLeavesTheGuitarSilent)
     core.process (in.data(), out.left.data(), out.right.data(), 64);
     EXPECT_TRUE (allZero (out.left) && allZero (out.right));
 }
+
+// prepare on one thread while another keeps processing: every block is either the whole dry input
+// (bypass at 48 kHz) or, while prepare holds the engine lock, exact silence; never a mix or a crash.
+TEST (CoreAudio, PrepareWhileProcessingGivesWholeBlocksOrSilence)
+{
+    VantCore core;
+    core.prepare (48000.0, 64);
+    core.engine.params.bypass = true;
+    std::atomic<bool> stop { false };
+    std::atomic<int> bad { 0 }, blocks { 0 };
+    std::thread audio ([&] {
+        const auto in = sine (256, 48000.0, 0.5f, 750.0);
+        std::vector<float> l (256), r (256);
+        while (! stop.load())
+        {
+            core.process (in.data(), l.data(), r.data(), 256);
+            const bool copy = l == in && r == in;
+            const bool silent = allZero (l) && allZero (r);
+            if (! copy && ! silent)
+                ++bad;
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 60; ++i)
+        core.prepare (48000.0, i % 2 == 0 ? 128 : 64);
+    while (blocks.load() < 50)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ (bad.load(), 0);
+    EXPECT_EQ (core.engineFlag.load(), 0);
+}
