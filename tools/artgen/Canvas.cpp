@@ -194,6 +194,38 @@ void glow (juce::Graphics& g, P c, float radius, juce::Colour colour)
     g.fillEllipse (c.x - radius, c.y - radius, radius * 2.0f, radius * 2.0f);
 }
 
+void fillRounded (juce::Graphics& g, R r, float corner, juce::Colour top, juce::Colour bottom)
+{
+    g.setGradientFill (juce::ColourGradient (top, r.getX(), r.getY(), bottom, r.getX(), r.getBottom(), false));
+    g.fillRoundedRectangle (r, corner);
+}
+
+void bevel (juce::Graphics& g, R r, float corner, float width, float amount)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (amount), r.getX(), r.getY(),
+                                             juce::Colours::black.withAlpha (amount * 1.4f), r.getX(), r.getBottom(), false));
+    g.drawRoundedRectangle (r.reduced (width * 0.5f), corner, width);
+}
+
+void screw (juce::Graphics& g, P c, float r)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd8d8d4), c.x - r, c.y - r, juce::Colour (0xff606060), c.x + r, c.y + r, false));
+    g.fillEllipse (c.x - r, c.y - r, 2 * r, 2 * r);
+    g.setColour (juce::Colour (0xff303030));
+    g.drawLine (c.x - r * 0.7f, c.y + r * 0.2f, c.x + r * 0.7f, c.y - r * 0.2f, r * 0.3f);
+}
+
+void smallText (juce::Graphics& g, const juce::String& s, R r, juce::Font f, juce::Colour c, juce::Justification j)
+{
+    constexpr float k = 10.0f;
+    g.saveState();
+    g.addTransform (juce::AffineTransform::scale (1.0f / k));
+    g.setColour (c);
+    g.setFont (f.withHeight (f.getHeight() * k));
+    locked (g)->drawFittedText (s, (r * k).toNearestInt(), j, 1, 0.7f);
+    g.restoreState();
+}
+
 void writePng (const juce::Image& image, const juce::File& file)
 {
     // libpng straight, with light compression: the tree is rebuilt on every art change, so speed

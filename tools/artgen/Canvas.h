@@ -50,6 +50,14 @@ void dropShadow (juce::Graphics& g, const juce::Path& shape, float radius, juce:
 // A radial glow (light pool) at c.
 void glow (juce::Graphics& g, P c, float radius, juce::Colour colour);
 
+// Small pieces shared by the gear: a vertical-gradient rounded box, its bevel, a slotted screw, and
+// text at fractional local sizes (drawn large through a scale so small labels stay crisp).
+void fillRounded (juce::Graphics& g, R r, float corner, juce::Colour top, juce::Colour bottom);
+void bevel (juce::Graphics& g, R r, float corner, float width, float amount);
+void screw (juce::Graphics& g, P c, float r);
+void smallText (juce::Graphics& g, const juce::String& s, R r, juce::Font f, juce::Colour c,
+                juce::Justification j = juce::Justification::centred);
+
 // Image files. PNG for plates and strips, JPEG for photographs.
 void writePng (const juce::Image& image, const juce::File& file);
 void writeJpeg (const juce::Image& image, const juce::File& file, float quality = 0.9f);
