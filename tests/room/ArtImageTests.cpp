@@ -155,8 +155,18 @@ TEST (ArtSidecar, EveryCorruptionGivesNoImage)
     cases.push_back ({ "one byte more than the rows", withRaw (longer) });
     cases.push_back ({ "one byte short", withRaw (shorter) });
 
+    // Each broken sidecar is refused, and the cached load then decodes the picture itself.
+    TempFolder t;
+    const auto fromPng = juce::ImageFileFormat::loadFrom (png.getData(), png.getSize());
+    int index = 0;
     for (const auto& c : cases)
+    {
         EXPECT_FALSE (decode (buildSidecar (c.parts), good.stamp).isValid()) << c.name;
+        const auto file = t.dir.getChildFile ("broken" + juce::String (index++) + ".png");
+        file.replaceWithData (png.getData(), png.getSize());
+        writeBytes (file.withFileExtension ("zbart"), buildSidecar (c.parts));
+        EXPECT_TRUE (samePixels (loadArtImage (file), fromPng)) << c.name;
+    }
 
     const auto valid = buildSidecar (good);
     EXPECT_FALSE (decode (Bytes (valid.begin(), valid.begin() + 35), good.stamp).isValid());
