@@ -1,6 +1,8 @@
 #include "AllocCounter.h"
 
 #include "core/VantCore.h"
+#include "tests/common/EngineSettle.h"
+#include "tests/common/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +58,51 @@ TEST (CoreAlloc, ProcessNeverAllocatesAfterPrepare)
             core.process (warm.data(), warm.data(), warm.data(), 8);
             EXPECT_EQ (allocationsWhileProcessing (core, c.block), 0u) << c.rate << " " << c.block << " mode " << mode;
         }
+}
+
+// With a loaded set: models, converters and convolutions on the audio thread. The convolutions'
+// switch to their responses is waited for first; see NoAllocationWhileTheConvolutionsSwitch below.
+TEST (CoreAlloc, LoadedSetNeverAllocates)
+{
+    using namespace vant::test;
+    const vant::SoundPayload set { { "drive.zbm", identityModel (8, 2) }, { "ampL.zbm", identityModel() },
+                                   { "ampR.zbm", identityModel() },       { "cabL.wav", wavBytes (impulse (256), 48000.0) },
+                                   { "cabR.wav", wavBytes (impulse (256), 48000.0) },
+                                   { "tone.wav", wavBytes (impulse (64), 48000.0) } };
+    for (const auto& c : { AllocCase { 48000.0, 256 }, AllocCase { 44100.0, 256 }, AllocCase { 44100.0, 64 } })
+    {
+        VantCore core;
+        core.prepare (c.rate, c.block);
+        juce::String message;
+        ASSERT_TRUE (core.installSoundPayload (set, message)) << message;
+        core.engine.params.sumToMono = 0;
+        core.engine.params.delayOn = true;
+        core.engine.params.eqOn = true;
+        core.engine.params.compOn = true;
+        ASSERT_TRUE (settleConvolutions (core.engine, c.rate, c.block, [&core] (const float* x, float* l, float* r, int n) {
+            core.process (x, l, r, n);
+        }));
+        EXPECT_EQ (allocationsWhileProcessing (core, c.block), 0u) << c.rate << " " << c.block;
+    }
+}
+
+// The first blocks after a load, while the convolutions take their responses from the loader thread.
+TEST (CoreAlloc, NoAllocationWhileTheConvolutionsSwitch)
+{
+    using namespace vant::test;
+    const vant::SoundPayload set { { "drive.zbm", identityModel (8, 2) }, { "ampL.zbm", identityModel() },
+                                   { "ampR.zbm", identityModel() },       { "cabL.wav", wavBytes (impulse (256), 48000.0) },
+                                   { "cabR.wav", wavBytes (impulse (256), 48000.0) } };
+    VantCore core;
+    core.prepare (48000.0, 256);
+    juce::String message;
+    ASSERT_TRUE (core.installSoundPayload (set, message)) << message;
+    std::vector<float> in (256, 0.1f), l (256), r (256);
+    std::size_t count = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        count += vant::test::countAllocations ([&] { core.process (in.data(), l.data(), r.data(), 256); });
+        juce::Thread::sleep (1);
+    }
+    EXPECT_EQ (count, 0u);
 }
