@@ -292,3 +292,95 @@ TEST (EngineFrame, ResampledCallsLongerThanTheBlockAreSplit)
         EXPECT_GT (peak, 0.01f) << rate; // the chain really ran
     }
 }
+
+namespace
+{
+// Loaded and settled at 48 kHz, with everything after the cabinets that is not linear switched off.
+// One-tap cabinets of different gains tell the two amplifier channels apart.
+void loadNeutral (VantEngine& e, bool fullChainSet, int block = 64)
+{
+    using namespace vant::test;
+    const vant::SoundPayload component { { "drive.zbm", identityModel (8, 2) }, { "ampL.zbm", identityModel() },
+                                         { "ampR.zbm", identityModel() },
+                                         { "cabL.wav", wavBytes (impulse (1, 0, 0.5f), 48000.0) },
+                                         { "cabR.wav", wavBytes (impulse (1, 0, 0.25f), 48000.0) } };
+    const vant::SoundPayload full { { "wr_a.zbm", identityModel() }, { "wr_b.zbm", identityModel() },
+                                    { "wr_ir_a.wav", wavBytes (impulse (1, 0, 0.5f), 48000.0) },
+                                    { "wr_ir_b.wav", wavBytes (impulse (1, 0, 0.25f), 48000.0) } };
+    e.params.autoLevelOn = false;
+    e.params.reverbOn = false;
+    e.params.gateOn = false;
+    e.prepare (48000.0, block);
+    juce::String message;
+    ASSERT_TRUE (e.loadSounds (fullChainSet ? full : component, message)) << message;
+    e.prepare (48000.0, block);
+    ASSERT_TRUE (vant::test::settleConvolutions (e, 48000.0, block, [&e] (const float* x, float* l, float* r, int n) {
+        e.process (x, l, r, n);
+    }));
+}
+
+float peakOf (const std::vector<float>& v, std::size_t from, std::size_t to)
+{
+    float m = 0.0f;
+    for (std::size_t i = from; i < to && i < v.size(); ++i)
+        m = std::max (m, std::abs (v[i]));
+    return m;
+}
+} // namespace
+
+TEST (EngineFrame, PowerOnRisesFromSilenceOver15Ms)
+{
+    VantEngine e;
+    loadNeutral (e, false);
+    const auto in = sine (9600, 48000.0, 1000.0, 0.5f);
+    const auto steady = run (e, in, 64);
+    const float full = peakOf (steady.left, 4800, 9600);
+    ASSERT_GT (full, 0.05f);
+
+    e.params.powerOff = true;
+    const auto off = run (e, in, 64);
+    EXPECT_EQ (peakOf (off.left, 0, off.left.size()), 0.0f);
+    e.params.powerOff = false;
+    const auto on = run (e, in, 64);
+    EXPECT_LT (std::abs (on.left[0]), full * 0.01f);
+    EXPECT_LT (peakOf (on.left, 0, 72), full * 0.12f);   // the first 1.5 ms: under a tenth
+    EXPECT_LT (peakOf (on.left, 300, 372), full * 0.55f); // about half-way near 7 ms
+    EXPECT_GT (peakOf (on.left, 720, 1440), full * 0.95f); // full level after 15 ms
+}
+
+TEST (EngineFrame, ComponentOutputSumsOrSolosTheAmplifierChannels)
+{
+    const auto in = sine (4800, 48000.0, 500.0, 0.4f);
+    const auto outputs = [&] (int sumToMono, int solo) {
+        VantEngine e;
+        e.params.sumToMono = sumToMono;
+        e.params.soloChannel = solo;
+        loadNeutral (e, false);
+        return run (e, in, 64);
+    };
+    const auto both = outputs (1, 0), rightOnly = outputs (1, 2), leftOnly = outputs (1, 1);
+    EXPECT_EQ (both.left, both.right);
+    EXPECT_EQ (rightOnly.left, rightOnly.right);
+    int compared = 0;
+    for (std::size_t i = 2400; i < in.size(); ++i)
+    {
+        if (std::abs (both.left[i]) < 1.0e-3f)
+            continue;
+        // Cabinets 0.5 and 0.25: summed unhalved, L + R = 0.75; the right alone 0.25; the left 0.5.
+        EXPECT_NEAR (rightOnly.left[i] / both.left[i], 1.0f / 3.0f, 1.0e-4f) << i;
+        EXPECT_NEAR (leftOnly.left[i] / both.left[i], 2.0f / 3.0f, 1.0e-4f) << i;
+        ++compared;
+    }
+    EXPECT_GT (compared, 1000);
+}
+
+TEST (EngineFrame, FullChainSetsAreMonoThroughTheCabinets)
+{
+    VantEngine e;
+    e.params.sumToMono = 0;
+    loadNeutral (e, true);
+    ASSERT_TRUE (e.fullChain);
+    const auto out = run (e, sine (4800, 48000.0, 500.0, 0.4f), 64);
+    EXPECT_GT (peakOf (out.left, 2400, 4800), 0.01f);
+    EXPECT_EQ (out.left, out.right);
+}
