@@ -198,7 +198,7 @@ void metronomeView (CloseUp& c, const juce::Image& room)
     c.json->setProperty ("button_art", art.get());
     auto lamps = object();
     const auto led = place.map (metronomeLed());
-    lamps->setProperty ("metronome", c.patch (R {}.withCentre (led).withSizeKeepingCentre (30 * place.sx, 30 * place.sx), "beat"));
+    lamps->setProperty ("metronome", c.patch (R {}.withCentre (led).withSizeKeepingCentre (24 * place.sx, 24 * place.sx), "beat"));
     c.json->setProperty ("lamp_patches", lamps.get());
     c.json->setProperty ("body", box (place.map (R { 0, 0, metroW, metroH })));
 }

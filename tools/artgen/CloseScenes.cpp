@@ -91,7 +91,7 @@ void noteView (CloseUp& c, const juce::Image& room, const NoteDef& n)
 void aboveView (CloseUp& c, const Tree& tree, Manifest& manifest)
 {
     const auto board = Placement::fit (boardW, boardH, { 200, 560, 1500, 400 });
-    const Placement amp { 700, 150, 1.4f, 1.4f }, meter { 120, 300, 1.3f, 1.3f }, metro { 1300, 110, 1.3f, 1.3f }, tape { 1500, 200, 1.3f, 1.3f };
+    const Placement amp { 700, 150, 1.4f, 1.4f }, meter { 120, 300, 1.3f, 1.3f }, metro { 1270, 100, 1.3f, 1.3f }, tape { 1530, 180, 1.3f, 1.3f };
     for (int pass = 0; pass < 2; ++pass)
     {
         juce::Image image (juce::Image::RGB, plateW, plateH, true);

@@ -75,13 +75,13 @@ P meterLed (bool output, int step) { return { 24.0f + (float) step * 11.5f, outp
 float meterLedRadius() { return 3.6f; }
 R meterButton (bool reset) { return reset ? R { 92, 92, 58, 20 } : R { 24, 92, 58, 20 }; }
 
-std::vector<P> metronomeScreen() { return { { 33, 54 }, { 87, 54 }, { 89, 84 }, { 31, 84 } }; }
-P metronomeLed() { return { 60, 36 }; }
-R metronomeButton (bool tap) { return tap ? R { 64, 124, 26, 16 } : R { 30, 124, 26, 16 }; }
+std::vector<P> metronomeScreen() { return { { 20, 14 }, { 140, 14 }, { 140, 84 }, { 20, 84 } }; }
+P metronomeLed() { return { 80, 102 }; }
+R metronomeButton (bool tap) { return tap ? R { 104, 94, 36, 16 } : R { 20, 94, 36, 16 }; }
 
-std::vector<P> tapeScreen() { return { { 74, 16 }, { 166, 16 }, { 166, 50 }, { 74, 50 } }; }
-P tapeLamp() { return { 186, 24 }; }
-KnobDef tapeLevelKnob() { return { "LEVEL", 206, 82, 12, "LEVEL" }; }
+std::vector<P> tapeScreen() { return { { 14, 12 }, { 226, 12 }, { 226, 72 }, { 14, 72 } }; }
+P tapeLamp() { return { 150, 90 }; }
+KnobDef tapeLevelKnob() { return { "LEVEL", 206, 94, 12, "LEVEL" }; }
 R clockScreen() { return { 14, 12, 182, 52 }; }
 
 Placement roomBoard() { return { 540, 790, 1.0f, 0.82f }; }
@@ -89,7 +89,7 @@ Placement roomPedal (int index) { return boardPedal (index).then (roomBoard()); 
 Placement roomAmp() { return { 870, 300, 1, 1 }; }
 Placement roomCab() { return { 880, 440, 1, 1 }; }
 Placement roomMeter() { return { 1500, 836, 260.0f / meterW, 260.0f / meterW }; }
-Placement roomMetronome() { return { 234, 477, 0.96f, 0.96f }; }
+Placement roomMetronome() { return { 227, 544, 0.8f, 0.8f }; }
 Placement roomTape() { return { 1520, 525, 1, 1 }; }
 Placement roomClock() { return { 1480, 60, 1, 1 }; }
 Placement roomMagazines() { return { 1545, 678, 1, 1 }; }

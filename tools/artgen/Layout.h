@@ -52,9 +52,9 @@ constexpr float boardW = 820, boardH = 200;
 Placement boardPedal (int index);
 
 // Amplifier head (360 x 140), cabinet (340 x 350), meter "audio station" (300 x 130), metronome
-// (120 x 170), tape deck (240 x 115), clock (210 x 110), magazine pile (230 x 90).
+// (160 x 120), tape deck (240 x 115), clock (210 x 110), magazine pile (230 x 90).
 constexpr float ampW = 360, ampH = 140, cabW = 340, cabH = 350, meterW = 300, meterH = 130;
-constexpr float metroW = 120, metroH = 170, tapeW = 240, tapeH = 115, clockW = 210, clockH = 110;
+constexpr float metroW = 160, metroH = 120, tapeW = 240, tapeH = 115, clockW = 210, clockH = 110;
 constexpr float magsW = 230, magsH = 90;
 
 const std::vector<KnobDef>& ampKnobs();       // amp_BASS ... amp_PRESENCE
@@ -68,6 +68,8 @@ P meterLed (bool output, int step);
 float meterLedRadius();
 R meterButton (bool reset);                   // "audio" or "reset"
 
+// The metronome's and the tape deck's screens carry panels drawn live (1000 x 583 and 1840 x 520), so
+// each screen keeps that panel's aspect.
 std::vector<P> metronomeScreen();             // four corners, clockwise from top-left
 P metronomeLed();
 R metronomeButton (bool tap);                 // "run" or "tap"

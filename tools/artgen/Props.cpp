@@ -7,96 +7,67 @@ namespace artgen
 {
 void drawMetronome (juce::Graphics& g, const Look& look, bool runPressed, bool tapPressed)
 {
+    // A wooden desk wedge with a wide screen, two keys and the beat lamp.
     juce::Path body;
-    body.startNewSubPath (36, 6);
-    body.lineTo (84, 6);
-    body.lineTo (118, metroH);
-    body.lineTo (2, metroH);
+    body.startNewSubPath (10, 0);
+    body.lineTo (metroW - 10, 0);
+    body.lineTo (metroW, metroH);
+    body.lineTo (0, metroH);
     body.closeSubPath();
-    dropShadow (g, body, 8.0f, juce::Colours::black.withAlpha (0.7f), { 4.0f, 4.0f });
-    fillWood (g, body, { 0, 0, metroW, metroH }, juce::Colour (0xff8a4b24), 81, true);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.18f), 20, 0, juce::Colours::black.withAlpha (0.3f), 110, 0, false));
-    g.fillPath (body);
+    const auto rounded = body.createPathWithRoundedCorners (6.0f);
+    dropShadow (g, rounded, 8.0f, juce::Colours::black.withAlpha (0.7f), { 4.0f, 5.0f });
+    fillWood (g, rounded, { 0, 0, metroW, metroH }, juce::Colour (0xff8a4b24), 81, true);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f), 0, 0, juce::Colours::black.withAlpha (0.28f), 0, metroH, false));
+    g.fillPath (rounded);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.strokePath (body, juce::PathStrokeType (1.2f));
-    // Face plate.
-    juce::Path face;
-    face.startNewSubPath (38, 24);
-    face.lineTo (82, 24);
-    face.lineTo (100, 112);
-    face.lineTo (20, 112);
-    face.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe9dfc8), 60, 24, juce::Colour (0xffb9ab8c), 60, 112, false));
-    g.fillPath (face);
-    // Screen bezel and glass.
+    g.strokePath (rounded, juce::PathStrokeType (1.0f));
+    // Face plate and screen glass.
+    const R face { 12, 8, metroW - 24, metroH - 14 };
+    fillRounded (g, face, 5.0f, juce::Colour (0xffe9dfc8), juce::Colour (0xffb9ab8c));
+    bevel (g, face, 5.0f, 1.2f, 0.3f);
     const auto q = metronomeScreen();
-    juce::Path screen;
-    screen.startNewSubPath (q[0]);
-    for (int i = 1; i < 4; ++i)
-        screen.lineTo (q[(size_t) i]);
-    screen.closeSubPath();
+    const R glass { q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y };
     g.setColour (juce::Colour (0xff1a1a18));
-    g.strokePath (screen, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1e2a22), 60, 54, juce::Colour (0xff0d1410), 60, 84, false));
-    g.fillPath (screen);
-    smallText (g, "TEMPO", { 40, 100, 40, 8 }, labelFont (7.0f), juce::Colour (0xff3a2a1c));
-    drawLed (g, metronomeLed(), 3.2f, juce::Colour (0xffff3a20), look.lit && ! look.dark);
+    g.fillRoundedRectangle (glass.expanded (3), 3.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1e2a22), 0, glass.getY(), juce::Colour (0xff0d1410), 0, glass.getBottom(), false));
+    g.fillRect (glass);
+    g.setColour (juce::Colours::white.withAlpha (0.05f));
+    g.fillRect (glass.withHeight (glass.getHeight() * 0.35f));
+    drawLed (g, metronomeLed(), 3.4f, juce::Colour (0xffff3a20), look.lit && ! look.dark);
+    smallText (g, "BEAT", { metronomeLed().x - 10, metronomeLed().y + 5, 20, 5 }, textFont (4.0f), juce::Colour (0xff3a2a1c));
     drawMeterButton (g, metronomeButton (false), "RUN", runPressed);
     drawMeterButton (g, metronomeButton (true), "TAP", tapPressed);
 }
 
 void drawTapeDeck (juce::Graphics& g, const Look& look, bool withLevelKnob)
 {
+    // A brushed deck whose wide screen carries the whole transport, drawn live.
     const R box { 0, 0, tapeW, tapeH };
     juce::Path outline;
     outline.addRoundedRectangle (box, 8.0f);
     dropShadow (g, outline, 8.0f, juce::Colours::black.withAlpha (0.7f), { 3.0f, 5.0f });
     fillBrushedMetal (g, outline, box, juce::Colour (0xffa9a59c), 91);
     bevel (g, box, 8.0f, 2.0f, 0.35f);
-    // Cassette window with two reels.
-    const R window { 12, 12, 54, 44 };
-    g.setColour (juce::Colour (0xff17150f));
-    g.fillRoundedRectangle (window, 4.0f);
-    for (float x : { 26.0f, 52.0f })
-    {
-        g.setColour (juce::Colour (0xff4a3626));
-        g.fillEllipse (x - 10, 24, 20, 20);
-        g.setColour (juce::Colour (0xffe8e2d2));
-        g.fillEllipse (x - 4, 30, 8, 8);
-        g.setColour (juce::Colour (0xff17150f));
-        for (int i = 0; i < 6; ++i)
-        {
-            const float a = (float) i * juce::MathConstants<float>::pi / 3.0f;
-            g.fillEllipse (x + std::cos (a) * 2.6f - 0.8f, 34 + std::sin (a) * 2.6f - 0.8f, 1.6f, 1.6f);
-        }
-    }
-    glow (g, { 24, 18 }, 30, juce::Colours::white.withAlpha (0.08f));
-    // Display glass.
     const auto q = tapeScreen();
     const R glass { q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y };
     g.setColour (juce::Colour (0xff111312));
-    g.fillRoundedRectangle (glass.expanded (3), 3.0f);
+    g.fillRoundedRectangle (glass.expanded (4), 4.0f);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1b2320), 0, glass.getY(), juce::Colour (0xff0b0f0d), 0, glass.getBottom(), false));
     g.fillRect (glass);
-    // Loop lamp.
+    g.setColour (juce::Colours::white.withAlpha (0.05f));
+    g.fillRect (glass.withHeight (glass.getHeight() * 0.3f));
+    for (auto s : { P { 8, 8 }, P { tapeW - 8, 8 }, P { 8, tapeH - 8 }, P { tapeW - 8, tapeH - 8 } })
+        screw (g, s, 2.2f);
+    smallText (g, "VANTORO  TAPE", { 16, 84, 110, 14 }, labelFont (11.0f), juce::Colour (0xff2a2722), juce::Justification::centredLeft);
     drawLed (g, tapeLamp(), 3.0f, juce::Colour (0xff35e060), look.lit && ! look.dark);
     smallText (g, "LOOP", { tapeLamp().x - 12, tapeLamp().y + 6, 24, 7 }, textFont (5.5f), juce::Colour (0xff2a2722));
-    // Transport keys.
-    const char* keys[] = { "REW", "PLAY", "STOP", "FF", "REC" };
-    for (int i = 0; i < 5; ++i)
-    {
-        const R k { 14.0f + (float) i * 32.0f, 66, 28, 18 };
-        fillRounded (g, k, 3.0f, juce::Colour (0xff3a3a3a), juce::Colour (0xff161616));
-        smallText (g, keys[i], k.reduced (1), textFont (6.0f), i == 4 ? juce::Colour (0xffff6a50) : juce::Colour (0xffe8e2d2));
-    }
-    smallText (g, "VANTORO  TAPE", { 14, 92, 120, 12 }, labelFont (10.0f), juce::Colour (0xff2a2722), juce::Justification::centredLeft);
     if (withLevelKnob)
     {
         const auto k = tapeLevelKnob();
         drawKnobShadow (g, { k.x, k.y }, k.r);
         const float v = look.value ("LEVEL");
         drawKnob (g, { k.x, k.y }, k.r, KnobStyle::pedal, look.pointers ? &v : nullptr);
-        smallText (g, k.caption, { k.x - 16, k.y + k.r + 1, 32, 7 }, textFont (6.0f), juce::Colour (0xff2a2722));
+        smallText (g, k.caption, { k.x - 30, k.y - 4, 14, 8 }, textFont (5.5f), juce::Colour (0xff2a2722));
     }
 }
 
