@@ -274,7 +274,16 @@ TEST_F (ArtTree, CloseUpsHaveTheirHotspotsAndLitPointers)
     const auto metro = readJson (ui.getChildFile ("close/metronome.json"));
     EXPECT_EQ (metro["metro_screen"].size(), 4);
     EXPECT_TRUE (metro["buttons"]["run"].isArray() && metro["buttons"]["tap"].isArray());
-    EXPECT_EQ (readJson (ui.getChildFile ("close/tape.json"))["tape_screen"].size(), 4);
+    // The live panels drawn into these screens are 1000 x 583 (metronome) and 1840 x 520 (tape).
+    auto aspectOf = [] (const juce::var& q) {
+        return point (q[0]).getDistanceFrom (point (q[1])) / point (q[1]).getDistanceFrom (point (q[2]));
+    };
+    const auto scene = readJson (ui.getChildFile ("scene.json"));
+    const auto tape = readJson (ui.getChildFile ("close/tape.json"));
+    EXPECT_NEAR (aspectOf (metro["metro_screen"]), 1000.0f / 583.0f, 0.03f);
+    EXPECT_NEAR (aspectOf (scene["metronome"]["screen"]), 1000.0f / 583.0f, 0.03f);
+    EXPECT_NEAR (aspectOf (tape["tape_screen"]), 1840.0f / 520.0f, 0.05f);
+    EXPECT_NEAR (aspectOf (scene["tape"]["screen"]), 1840.0f / 520.0f, 0.05f);
     EXPECT_EQ (box (readJson (ui.getChildFile ("close/guitar.json"))["screen"]), juce::Rectangle<float> (80, 120, 640, 720));
     const auto paper = readJson (ui.getChildFile ("close/paper.json"))["screenquad"];
     EXPECT_NEAR ((float) paper[1][0] - (float) paper[0][0], 630.0f, 0.01f);
@@ -285,7 +294,6 @@ TEST_F (ArtTree, CloseUpsHaveTheirHotspotsAndLitPointers)
     EXPECT_GE (board["room_outline"].size(), 3);
 
     // The room numbers its frames left to right; frame<i>'s close-up must show that same frame.
-    const auto scene = readJson (ui.getChildFile ("scene.json"));
     std::vector<juce::var> frames;
     for (const auto& t : *scene["targets"].getArray())
         if (t["quad"].size() == 4)
