@@ -73,7 +73,11 @@ void pedalboardView (CloseUp& c, const juce::Image& room)
         const auto pp = boardPedal (i).then (place);
         switches->setProperty (p.name, box (pp.map (p.switchBox())));
         for (const auto& k : p.knobs)
-            knobs.add (knobSpot (juce::String (p.name) + "_" + k.param, pp.map (k.x, k.y), k.r * pp.sx));
+        {
+            const auto id = juce::String (p.name) + "_" + k.param;
+            knobs.add (knobSpot (id, pp.map (k.x, k.y), k.r * pp.sx));
+            c.strip (id, pp, k, KnobStyle::pedal);
+        }
         for (const auto& f : p.faders)
         {
             auto t = object();
