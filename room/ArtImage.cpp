@@ -133,10 +133,13 @@ private:
 // The file of the shared object or program that holds this code.
 juce::File thisModuleFile()
 {
+    // A shared library (the plug-in) is named by its absolute path; the main program may be named as it
+    // was started, so a relative name falls back to the program file.
     Dl_info info {};
-    if (dladdr (reinterpret_cast<const void*> (&thisModuleFile), &info) != 0 && info.dli_fname != nullptr)
+    if (dladdr (reinterpret_cast<const void*> (&thisModuleFile), &info) != 0 && info.dli_fname != nullptr
+        && juce::File::isAbsolutePath (info.dli_fname))
     {
-        const juce::File f (juce::File::getCurrentWorkingDirectory().getChildFile (info.dli_fname));
+        const juce::File f (info.dli_fname);
         if (f.existsAsFile())
             return f;
     }
