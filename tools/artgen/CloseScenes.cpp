@@ -95,11 +95,19 @@ void aboveView (CloseUp& c, const Tree& tree, Manifest& manifest)
     for (int pass = 0; pass < 2; ++pass)
     {
         juce::Image image (juce::Image::RGB, plateW, plateH, true);
+        // Oak planks seen from above: 72 px boards, staggered butt joints, grain along the boards.
+        const juce::Colour oakDark (0xff4a2c17), oakLight (0xff8a5a32);
+        fillPixels (image, image.getBounds(), [&] (int x, int y) {
+            const int board = x / 72;
+            const float joint = hash2 (board, 7, 113) * 700.0f;
+            const int piece = (int) std::floor (((float) y + joint) / 700.0f);
+            const float grain = fbm ((float) x * 0.06f, (float) y * 0.004f + (float) (board * 13 + piece * 7), 117, 4);
+            const float tone = hash2 (board, piece, 119);
+            const bool seam = x % 72 < 2 || std::fmod ((float) y + joint, 700.0f) < 2.0f;
+            return mix (oakDark, oakLight, 0.25f + 0.55f * grain + 0.25f * tone).withMultipliedBrightness (seam ? 0.55f : 1.0f);
+        });
         {
             juce::Graphics g (image);
-            juce::Path floor;
-            floor.addRectangle (plateArea);
-            fillWood (g, floor, plateArea, juce::Colour (0xff6a4024), 111);
             juce::ColourGradient pool (juce::Colours::transparentBlack, 950, 520, juce::Colours::black.withAlpha (0.6f), 0, 0, true);
             g.setGradientFill (pool);
             g.fillAll();
