@@ -65,13 +65,8 @@ void frameView (CloseUp& c, const juce::Image& room, int slot)
     }
     c.json->setProperty ("screenquad", quadOf (framePicture (big), frameRotation (big)));
     c.json->setProperty ("body", box (big.outer.transformedBy (frameRotation (big))));
-    juce::Image light (juce::Image::RGB, plateW, plateH, false);
-    fillPixels (light, light.getBounds(), [] (int x, int y) {
-        const float dx = ((float) x - 900.0f) / 1100.0f, dy = ((float) y - 300.0f) / 900.0f;
-        const auto v = (juce::uint8) (160.0f + 40.0f * std::exp (-(dx * dx + dy * dy) * 2.0f));
-        return juce::Colour (v, v, (juce::uint8) (v * 0.97f));
-    });
-    writePng (light, c.folder().getChildFile (c.view + "_light.png"));
+    // Frames hang on the wall: the light falls from the upper left of the close-up.
+    c.light = { 900, 300 };
 }
 
 void noteView (CloseUp& c, const juce::Image& room, const NoteDef& n)

@@ -2,6 +2,8 @@
 
 #include "Art.h"
 
+#include <cmath>
+
 // One close-up being written (its plate, lit render, scene file and strips) and the helpers the
 // close-up painters share.
 namespace artgen::close
@@ -53,9 +55,20 @@ struct CloseUp
                                                  k.r * place.sx, style, place, { k.x, k.y }, k.r, 31));
     }
 
+    P light { 950, 420 }; // where the close-up's light is brightest
+
     void finish()
     {
         writePng (plate, folder().getChildFile (view + ".png"));
+        // Light map for pictures shown in this close-up: neutral 184, brighter toward the light.
+        juce::Image map (juce::Image::RGB, plateW, plateH, false);
+        const auto centre = light;
+        fillPixels (map, map.getBounds(), [centre] (int x, int y) {
+            const float dx = ((float) x - centre.x) / 1100.0f, dy = ((float) y - centre.y) / 900.0f;
+            const auto v = (juce::uint8) (160.0f + 40.0f * std::exp (-(dx * dx + dy * dy) * 2.0f));
+            return juce::Colour (v, v, (juce::uint8) ((float) v * 0.97f));
+        });
+        writePng (map, folder().getChildFile (view + "_light.png"));
         writeJson (json.get(), folder().getChildFile (view + ".json"));
         if (! strips->getProperties().isEmpty())
         {
