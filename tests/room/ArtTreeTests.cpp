@@ -117,6 +117,7 @@ TEST_F (ArtTree, RoomPlatesAndEveryViewShareOnePixelSpace)
         if (v != "above_off")
         {
             EXPECT_TRUE (readJson (json).isObject()) << v.toStdString();
+            EXPECT_EQ (image (ui.getChildFile ("close/" + v + "_light.png")).getWidth(), 1900) << v.toStdString();
         }
     }
 
