@@ -41,6 +41,17 @@ juce::StringArray names (const juce::var& list)
     return out;
 }
 
+// The size a PNG file declares in its header (IHDR), without decoding it.
+juce::Rectangle<int> pngBounds (const juce::File& f)
+{
+    juce::FileInputStream in (f);
+    std::uint8_t h[24] = {};
+    if (! in.openedOk() || in.read (h, 24) != 24 || h[1] != 'P' || h[2] != 'N' || h[3] != 'G')
+        return {};
+    auto be = [&] (int i) { return (int) ((h[i] << 24) | (h[i + 1] << 16) | (h[i + 2] << 8) | h[i + 3]); };
+    return { 0, 0, be (16), be (20) };
+}
+
 float brightness (juce::Colour c)
 {
     return (float) juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) / 255.0f;
@@ -111,13 +122,12 @@ TEST_F (ArtTree, RoomPlatesAndEveryViewShareOnePixelSpace)
 
     for (const auto& v : views)
     {
-        const auto plate = image (ui.getChildFile ("close/" + v + ".png"));
-        EXPECT_EQ (plate.getBounds(), juce::Rectangle<int> (0, 0, 1900, 1050)) << v.toStdString();
+        EXPECT_EQ (pngBounds (ui.getChildFile ("close/" + v + ".png")), juce::Rectangle<int> (0, 0, 1900, 1050)) << v.toStdString();
         const auto json = ui.getChildFile ("close/" + v + ".json");
         if (v != "above_off")
         {
             EXPECT_TRUE (readJson (json).isObject()) << v.toStdString();
-            EXPECT_EQ (image (ui.getChildFile ("close/" + v + "_light.png")).getWidth(), 1900) << v.toStdString();
+            EXPECT_EQ (pngBounds (ui.getChildFile ("close/" + v + "_light.png")), juce::Rectangle<int> (0, 0, 1900, 1050)) << v.toStdString();
         }
     }
 
@@ -315,7 +325,7 @@ TEST_F (ArtTree, CloseUpsHaveTheirHotspotsAndLitPointers)
 TEST_F (ArtTree, OfficeArtAndDescriptions)
 {
     for (const char* picture : { "office_wide.png", "office.png", "office_phone.png" })
-        EXPECT_EQ (image (ui.getChildFile (picture)).getWidth(), 1900) << picture;
+        EXPECT_EQ (pngBounds (ui.getChildFile (picture)).getWidth(), 1900) << picture;
     const auto office = readJson (ui.getChildFile ("office.json"));
     EXPECT_FALSE (box (office["wide"]["phone_box"]).isEmpty());
     const auto body = box (office["phone"]["body"]);
