@@ -1,0 +1,371 @@
+#pragma once
+
+#include "core/PitchDetector.h"
+#include "room/ArtLoader.h"
+#include "room/QuadTransform.h"
+#include "room/SceneTypes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace vant
+{
+class MetronomeEngine;
+}
+namespace ZB
+{
+class TapeRecorder;
+namespace Tape
+{
+class Player;
+}
+} // namespace ZB
+
+// The guitar room: one component that draws the room plate and every close view of the objects in
+// it, switches between them at once (no cross-fade), animates lights on a 16 ms timer while showing,
+// feeds the tuner display and hands user actions to its owner through the callback members below.
+//
+// Message thread only. The editor sets the core pointers, sliders and callbacks after construction;
+// gateReduction is the one member written with an atomic exchange.
+class VantView : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
+{
+public:
+    explicit VantView (const juce::File& artFolder);
+    ~VantView() override;
+
+    // ---- the editor's side -------------------------------------------------------------------------
+    void bindSlider (const juce::String& id, juce::Slider* slider);
+    void bindSwitch (const juce::String& name, juce::Button* button);
+    void setPowered (bool on);
+    void setStripFlags (bool noteWaiting, bool forceLit);
+    void setRoomActive (bool active);
+    bool hasView (const juce::String& name) const;
+    void showViewWhenReady (const juce::String& name, int retries);
+    float prewarmNextView();
+    void refreshActivity();
+    int pedalIndex (const juce::String& name) const;
+    juce::Slider* sliderFor (const juce::String& id) const;
+
+    // Later room features; entry points kept with their names.
+    void showNote (int colour, const juce::String& headline, const juce::String& body, const juce::String& firstAction,
+                   const juce::String& secondAction, bool held);
+    void showMessageNote (const juce::String& text);
+    juce::String noteViewName() const;
+
+    // ---- scene -------------------------------------------------------------------------------------
+    void buildScene (const juce::File& folder);
+    void updateFit();
+    const juce::Image& plateImage (const juce::String& name);
+    void ensureViewPatches (const juce::String& view);
+    void loadViewSprites (const juce::String& view);
+    void loadKnobStrips (const juce::File& spritesFolder);
+    const juce::StringArray& artFilesForView (const juce::String& view);
+    juce::Rectangle<float> objectBounds (const juce::String& name) const;
+    bool isNearObject (const juce::String& name, juce::Point<float> viewPoint) const;
+    SceneQuad objectQuad (const juce::String& name) const;
+    bool hitsObjectQuad (const juce::String& name, juce::Point<float> viewPoint) const;
+    const std::map<juce::String, juce::Rectangle<float>>* meterObject() const;
+    float ledRadius (const juce::String& view) const;
+
+    // ---- painting ----------------------------------------------------------------------------------
+    void paint (juce::Graphics& g) override;
+    void paintScene (juce::Graphics& g);
+    void paintCloseUp (juce::Graphics& g);
+    void paintRoomFaders (juce::Graphics& g);
+    void paintRoomKnobStrips (juce::Graphics& g, float light);
+    void paintRoomLeds (juce::Graphics& g, float light);
+    void paintSpeakerBreath (juce::Graphics& g, float light);
+    void paintAmpGlow (juce::Graphics& g, float light);
+    void paintCablePulses (juce::Graphics& g);
+    void paintDustMotes (juce::Graphics& g, float light);
+    void paintWarmLight (juce::Graphics& g, float light);
+    void paintStripFrame (juce::Graphics& g, SpriteStrip& strip, float value, float opacity);
+    bool paintPointerOverlay (juce::Graphics& g, SpriteStrip& strip, const juce::Image& plate, juce::Point<float> px,
+                              juce::Point<float> ex, juce::Point<float> ey, float rotation, float opacity);
+    void paintFaderCap (juce::Graphics& g, const ControlTrack& track, juce::Slider* slider, float opacity);
+    void paintControlStrip (juce::Graphics& g);
+    void paintHaloGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float level);
+    juce::Rectangle<int> liveRegion() const;
+    void repaintLiveRegion();
+    float trackPositionAt (juce::Point<float> viewPoint) const;
+
+    // Later room Parts (lights, clock, frames, notes) and the room screens: empty entry points for now.
+    bool paintLampPatch (juce::Graphics& g, const juce::String& view, const juce::String& name, float opacity);
+    void paintLedGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float alpha);
+    void paintRoomNote (juce::Graphics& g);
+    void paintNoteView (juce::Graphics& g);
+    void paintRoomFrames (juce::Graphics& g);
+    void paintCloseUpFrames (juce::Graphics& g);
+    void paintRoomClock (juce::Graphics& g);
+    void paintClockView (juce::Graphics& g);
+    void paintRoomMeter (juce::Graphics& g);
+    void paintMeterView (juce::Graphics& g);
+    void paintAboveLights (juce::Graphics& g);
+    void paintCloseUpLights (juce::Graphics& g);
+    void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
+    void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
+    void paintTunerFace (juce::Graphics& g);
+    void paintMetronomeView (juce::Graphics& g);
+    void paintTapeView (juce::Graphics& g);
+    void paintPaper (juce::Graphics& g);
+    void roomLightMap();
+    void setupFrameSlots();
+    void chooseFramePicture (int slot);
+    void clearFramePicture (int slot);
+    std::vector<std::pair<int, juce::Rectangle<float>>> clockButtons() const;
+    void applyClockButton (int id);
+    void tickClock();
+    bool clickTunerFace (juce::Point<float> platePoint);
+    bool clickTapeDeck (const juce::MouseEvent& e);
+    bool keyTapeNumberEntry (const juce::KeyPress& key);
+    bool hitMetronomePanel (juce::Point<float> viewPoint, int& control, juce::Point<float>& panelPoint);
+    void clickMetronomePanel (int control, juce::Point<float> panelPoint);
+    void rescanTones();
+    bool toPaperPoint (juce::Point<float> viewPoint, juce::Point<float>& out) const;
+    void clickPaper (juce::Point<float> paperPoint, bool shift);
+    void updatePaperHover (const juce::MouseEvent& e);
+    void listFinishedTake();
+    void dropDeletedSong();
+
+    // ---- input -------------------------------------------------------------------------------------
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType cause) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void toggleStomp (const juce::String& name, bool rightButton, float x);
+
+    void visibilityChanged() override;
+    void resized() override;
+    void timerCallback() override;
+
+    static bool isSongFile (const juce::String& path);
+
+    // ---- owned objects and pointers (in construction order) -----------------------------------------
+    struct CacheUser
+    {
+        CacheUser();
+        ~CacheUser();
+    };
+    CacheUser fittedArtUser;
+    std::array<FrameSlot, 8> frameSlots;
+    juce::File artFolder;
+    std::unique_ptr<ZB::ArtLoader> artLoader;
+
+    vant::MetronomeEngine* metronome = nullptr;
+    ZB::Tape::Player* tapePlayer = nullptr;
+    ZB::TapeRecorder* takeRecorder = nullptr;
+    vant::PitchDetector* pitchDetector = nullptr;
+    juce::Slider* inputSlider = nullptr;
+    juce::Slider* masterSlider = nullptr;
+    juce::Slider* widthSlider = nullptr;
+    bool isPlugin = false;
+
+    std::map<juce::String, juce::Slider*> boundSliders;
+
+    // ---- view state ----------------------------------------------------------------------------------
+    juce::String currentView, lastPaintedView, hoveredObject;
+    float zoom = 0.0f;
+    bool powered = true;
+    float lightLevel = 1.0f;
+    float fadeIn = 0.0f;
+    bool roomActive = true;
+    bool wasShowing = false;
+    bool mouseIsDown = false;
+
+    float inputLevel = 0.0f, outputLevel = 0.0f;
+    std::array<float, 8> pedalLights {};
+    std::atomic<float> gateReduction { 0.0f };
+
+    float lampLevel = 0.0f, cableLevel = 0.0f, speakerLevel = 0.0f, travelPhase = 0.0f;
+    float flickerTime = 0.0f, sceneSeconds = 0.0f, glowSeconds = 0.0f;
+    float delayBlinkPhase = 0.0f, delayBlinkLevel = 1.0f;
+    float pressFlash = 0.0f;
+    juce::String pressedButton;
+    int skipCounter = 0;
+
+    // Control strip (view pixels, rewritten by every paint).
+    juce::Rectangle<float> powerButtonArea, officeButtonArea, audioButtonArea, helpButtonArea, monoButtonArea,
+        noteBadgeArea, noteBadgeCloseArea;
+    bool noteWaiting = false, forceLit = false, monoShown = false, helpShown = false;
+    int stripHover = 0, stripPressed = 0;
+    std::array<float, 6> stripGlow {}, stripFlash {}; // slots 1..5
+
+    // Tuner display.
+    vant::TunerReading tunerReading;
+    double tunerCents = 0.0;
+    int tunerZone = 0, tunerCandidateZone = 0;
+    double tunerZoneSince = 0.0, tunerLastTick = 0.0;
+    int tunerLastNote = -1;
+    float strobePhase = 0.0f;
+
+    // Fit: plate pixels -> view pixels (cover, centred across, bottom aligned).
+    juce::AffineTransform fitTransform;
+    float fitScale = 1.0f;
+    float fitStamp = 0.0f;
+
+    // Prewarm.
+    juce::StringArray prewarmViews;
+    bool prewarmListMade = false;
+    int prewarmIndex = 0;
+    juce::Rectangle<int> prewarmSize;
+    juce::Image prewarmImage;
+
+    std::vector<DustMote> dustMotes;
+
+    // ---- scene description (filled by buildScene) ----------------------------------------------------
+    juce::Image roomPlate, roomOffPlate, bootImage, roomLightImage, grillePlate;
+    juce::File roomLightFile;
+    juce::Point<int> grilleOrigin;
+    std::map<juce::String, juce::File> plateFiles;
+    std::map<juce::String, std::vector<KnobSpot>> viewKnobs;
+    std::map<juce::String, juce::Rectangle<float>> viewScreens;
+    std::map<juce::String, SceneQuad> viewScreenQuads;
+    std::map<juce::String, std::map<int, SceneQuad>> viewFrameQuads;
+    std::map<juce::String, SceneQuad> viewWindows;
+    std::map<juce::String, std::vector<Hub>> viewHubs;
+    std::map<juce::String, SceneQuad> viewMetroScreens, viewTapeScreens;
+    std::map<juce::String, juce::File> viewLightFiles;
+    std::map<juce::String, juce::Rectangle<float>> viewSwitchBoxes;
+    std::map<juce::String, std::vector<juce::Point<float>>> viewLeds;
+    std::map<juce::String, std::map<juce::String, std::vector<juce::Point<float>>>> viewOtherLeds;
+    std::map<juce::String, std::vector<ControlTrack>> viewFaders;
+    std::map<juce::String, juce::Rectangle<float>> viewBodies;
+    std::map<juce::String, std::map<juce::String, juce::Rectangle<float>>> viewOthers;
+    std::map<juce::String, float> viewLedRadius;
+    std::map<juce::String, std::map<juce::String, juce::Rectangle<float>>> viewButtons;
+    juce::Path roomOutline, boardOutline;
+    std::map<juce::String, juce::Rectangle<float>> boardSwitches;
+    std::map<juce::String, PatchSource> patchSources;
+    std::map<juce::String, juce::StringArray> viewPatchNames;
+    std::map<juce::String, ScenePatch> patches;
+    std::map<juce::String, ScenePatch> roomLampPatches;
+    bool renderedKnobStrips = false;
+    std::vector<PedalSpot> pedals;
+    std::vector<LedSpot> pedalLeds;
+    std::map<juce::String, std::vector<ControlTrack>> pedalFaders;
+    juce::Point<float> ampJewel;
+    bool hasAmpJewel = false;
+    juce::Rectangle<float> ampPanel, meterBox, metronomeBox, paperBox, tapeBox, tableBox, clockScreen, clockCase, grilleBox;
+    SceneQuad tapeScreenQuadPoints, metronomeScreenQuadPoints;
+    juce::Point<float> metronomeLed;
+    std::vector<juce::Point<float>> meterLeds, meterKnobs;
+    float meterLedRadius = 0.0f;
+    std::vector<std::vector<juce::Point<float>>> cables;
+    std::vector<ZoomTarget> targets;
+    std::map<juce::String, NoteSpot> noteSpots;
+
+    // Sprites.
+    std::map<juce::String, std::map<juce::String, SpriteStrip>> viewKnobSprites, viewFaderSprites, viewFaderBackgrounds;
+    std::set<juce::String> spriteViewsLoaded;
+    std::map<juce::String, juce::StringArray> viewArtFiles;
+    std::map<juce::String, KnobStrip> knobStrips;
+    juce::Image ampLedOnImage;
+    juce::Point<int> ampLedOnOrigin;
+    int ampLedOnTile = 0;
+
+    // ---- drawing caches -------------------------------------------------------------------------------
+    std::map<juce::String, juce::Image> plateImages;
+    juce::Image closeUpImage, closeUpSource;
+    juce::AffineTransform closeUpTransform;
+    juce::Rectangle<int> closeUpCacheSize;
+    std::list<std::pair<juce::String, juce::Image>> closeUpCache; // most recent at the back
+    juce::Image roomPlateCache;
+    juce::Rectangle<int> roomPlateCacheSize;
+    float roomPlateCacheStamp = -1.0f;
+    bool roomPlateCacheLit = false;
+    bool roomPlateCacheValid = false;
+    juce::Image metronomeScreenCache, tapeScreenCache;
+    juce::String metronomeScreenKey, tapeScreenKey;
+
+    // ---- input state -----------------------------------------------------------------------------------
+    juce::Slider* activeSlider = nullptr;
+    const ControlTrack* activeTrack = nullptr;
+    ControlTrack activeTrackCopy;
+    float trackStart = 0.0f;
+    KnobStrip* activeKnobStrip = nullptr;
+    float dragLastY = 0.0f;
+    float dragValue = 0.0f;
+    bool delayHoldHeld = false;
+    bool spaceHeld = false;
+    int tapeDragMode = 0;
+    bool metronomeSliderDrag = false;
+    juce::uint32 lastWheelStep = 0;
+
+    // ---- owner callbacks (empty until the editor sets them; empty ones are skipped) ----------------------
+    std::function<void()> onHelp;
+    std::function<void (const juce::MouseEvent&)> onAnyMouseDown;
+    std::function<void (juce::Point<float>)> onRoomClick;
+    std::function<bool (const juce::KeyPress&)> onKey;
+    std::function<void()> onHelpKey, onReset, onAudio, onMono, onOffice, onDismissNote;
+    std::function<void (bool)> onPower, onDelayHold, onNoteAction;
+    std::function<void()> onEqMenu;
+    std::function<void (const juce::File&)> onSongFile;
+    std::function<void()> onBrowseSong;
+    std::function<void (const juce::File&)> onLoadTone;
+    std::function<void()> onSavePresetAs;
+    std::function<bool (const juce::String&)> onSaveTone;
+    std::function<void (const juce::File&)> onDeleteFile;
+    std::function<void (int, const juce::String&)> onRemoveRecent;
+    std::function<void (int)> onDeleteTake;
+
+private:
+    void clearDragTargets();
+    void tickTuner();
+    void tickLights();
+    void queueViewArt (const juce::String& view);
+    juce::Point<float> toPlate (juce::Point<float> viewPoint) const;
+    void paintRoomLayers (juce::Graphics& g);
+    void paintFadeIn (juce::Graphics& g);
+    void roomDispatch (const juce::MouseEvent& e, juce::Point<float> p, juce::Point<float> q);
+    bool closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> p, juce::Point<float> q);
+
+    juce::String lastQueuedView;
+    bool paperEntered = false;
+    juce::WeakReference<VantView>::Master masterReference;
+    friend class juce::WeakReference<VantView>;
+
+    JUCE_DECLARE_NON_COPYABLE (VantView)
+};
+
+// Control-value helpers shared by the room's painters and input.
+float normalisedValue (const juce::Slider* control);
+void setNormalisedValue (juce::Slider* control, float v);
+float dragPixelsForFullRange (const juce::Slider* control, bool fine);
+float modeSwitchPosition (const juce::String& id, float v);
+float modeSwitchPosition (const juce::String& id, float v, int frames);
+int stripFrameFor (float value, int count);
+
+// Paints one control-strip button body; returns 1 when the label moves down by a pixel (pressed).
+int paintStripButton (juce::Graphics& g, juce::Rectangle<float> area, float hoverGlow, float pressFlash,
+                      juce::Colour border, juce::Colour accent);
+
+// Draws a close-up object's pre-rendered button art for one state ("_pressed", "_on").
+class ButtonArtPainter
+{
+public:
+    ButtonArtPainter (VantView& view, const juce::String& closeUp, const juce::String& button, juce::Graphics& g,
+                      float opacity);
+    void paint (const juce::String& suffix);
+
+private:
+    VantView& view;
+    juce::String closeUp, button;
+    juce::Graphics& g;
+    float opacity;
+};

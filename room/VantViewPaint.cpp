@@ -1,0 +1,314 @@
+// Painting the room in its fixed layer order: plates, objects drawn into them, close views, the
+// control strip and the fade-in from the boot picture.
+#include "core/MetronomeEngine.h"
+#include "core/TapePlayer.h"
+#include "room/VantView.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float pi = 3.14159265f;
+
+juce::uint8 alphaByte (float x)
+{
+    if (x >= 1.0f)
+        return 255;
+    if (x <= 0.0f)
+        return 0;
+    return (juce::uint8) std::lround (x * 255.0f);
+}
+} // namespace
+
+void VantView::paint (juce::Graphics& g)
+{
+    zoom = currentView.isNotEmpty() && hasView (currentView) ? 1.0f : 0.0f;
+    if (currentView != lastPaintedView)
+        queueViewArt (currentView);
+    lastPaintedView = currentView;
+    paintScene (g);
+}
+
+void VantView::paintScene (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff090909));
+    if (! roomPlate.isValid())
+    {
+        g.fillAll (juce::Colour (0xff808080));
+        g.drawText ("scene plate missing", getLocalBounds(), juce::Justification::centred, true);
+        return;
+    }
+
+    if (zoom < 0.999f || currentView.isEmpty())
+        paintRoomLayers (g);
+
+    paintCloseUp (g);
+    paintAboveLights (g);
+    paintCloseUpLights (g);
+    paintTunerFace (g);
+    paintClockView (g);
+    paintMeterView (g);
+    paintMetronomeView (g);
+    paintTapeView (g);
+    paintPaper (g);
+    paintControlStrip (g);
+    paintNoteView (g);
+    paintFadeIn (g);
+}
+
+void VantView::paintRoomLayers (juce::Graphics& g)
+{
+    const bool lit = forceLit || lightLevel >= 0.998f;
+    if (roomOffPlate.isValid())
+    {
+        if (lit || lightLevel <= 0.002f)
+        {
+            const auto size = getLocalBounds();
+            if (! roomPlateCacheValid || roomPlateCacheSize != size || roomPlateCacheStamp != fitStamp || roomPlateCacheLit != lit)
+            {
+                roomPlateCache = juce::Image (juce::Image::RGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), false);
+                juce::Graphics cg (roomPlateCache);
+                cg.fillAll (juce::Colour (0xff090909));
+                cg.drawImageTransformed (lit ? roomPlate : roomOffPlate, fitTransform);
+                roomPlateCacheSize = size;
+                roomPlateCacheStamp = fitStamp;
+                roomPlateCacheLit = lit;
+                roomPlateCacheValid = true;
+            }
+            g.drawImageAt (roomPlateCache, 0, 0);
+        }
+        else
+        {
+            g.drawImageTransformed (roomOffPlate, fitTransform);
+            if (lightLevel > 0.002f)
+            {
+                g.setOpacity (lightLevel);
+                g.drawImageTransformed (roomPlate, fitTransform);
+                g.setOpacity (1.0f);
+            }
+        }
+    }
+    else
+    {
+        g.drawImageTransformed (roomPlate, fitTransform);
+    }
+
+    paintRoomNote (g);
+    paintRoomFrames (g);
+    paintRoomClock (g);
+    paintRoomMeter (g);
+
+    const float L = lightLevel;
+    if (metronome != nullptr && zoom <= 0.999f && L >= 0.02f && (metronomeLed.x > 0 || metronomeLed.y > 0))
+    {
+        paintMetronomeScreen (g, metronomeScreenQuadPoints, L * 0.55f, metronomeScreenCache, metronomeScreenKey);
+        const float o = L * metronome->flash.load() * (1.0f - zoom);
+        if (o > 0.004f && ! paintLampPatch (g, "room", "metronome", o))
+            paintLedGlow (g, metronomeLed, 3.4f, juce::Colour (0xffff2f10), o);
+    }
+    if (tapePlayer != nullptr && zoom <= 0.999f && L >= 0.02f)
+    {
+        paintTapeScreen (g, tapeScreenQuadPoints, L * 0.55f, tapeScreenCache, tapeScreenKey);
+        if (tapePlayer->loop.load())
+            paintLampPatch (g, "room", "tape", L * (1.0f - zoom));
+    }
+
+    paintRoomFaders (g);
+    paintSpeakerBreath (g, L);
+    if (L >= 0.004f)
+        paintRoomKnobStrips (g, L);
+    paintRoomLeds (g, L);
+
+    if (hasAmpJewel)
+    {
+        const float d = juce::jlimit (0.0f, 1.0f, lampLevel);
+        const float level = juce::jlimit (0.0f, 1.0f, (fadeIn - 0.7f) * 3.3333333f) * d * L;
+        if (level > 0.001f)
+        {
+            if (ampLedOnImage.isValid() && ampLedOnTile > 0)
+            {
+                juce::Graphics::ScopedSaveState save (g);
+                g.addTransform (fitTransform);
+                g.setOpacity (level);
+                g.drawImage (ampLedOnImage, ampLedOnOrigin.x, ampLedOnOrigin.y, ampLedOnTile, ampLedOnTile, 0, 0, ampLedOnTile, ampLedOnTile);
+            }
+            paintHaloGlow (g, ampJewel, 26.0f, juce::Colour (0xffff7a2c), 0.9f * level);
+        }
+    }
+
+    paintAmpGlow (g, L);
+    paintCablePulses (g);
+    paintDustMotes (g, L);
+    paintWarmLight (g, L);
+}
+
+void VantView::paintSpeakerBreath (juce::Graphics& g, float L)
+{
+    if (renderedKnobStrips || grilleBox.getWidth() <= 0 || grilleBox.getHeight() <= 0 || ! roomPlate.isValid() || L < 0.02f)
+        return;
+    const float e = juce::jmin (speakerLevel, 1.0f) * 0.01f;
+    if (e < 0.0005f)
+        return;
+    const auto r = grilleBox;
+    const juce::Rectangle<float> dest (r.getX() - 0.35f * r.getWidth() * e, r.getY() - r.getHeight() * e,
+                                       r.getWidth() * (1.0f + 0.7f * e), r.getHeight() * (1.0f + 2.0f * e));
+    juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (fitTransform);
+    const auto src = r.getSmallestIntegerContainer();
+    g.drawImage (roomPlate.getClippedImage (src), dest);
+    if (grillePlate.isValid())
+        g.drawImageAt (grillePlate, grilleOrigin.x, grilleOrigin.y);
+}
+
+void VantView::paintRoomKnobStrips (juce::Graphics& g, float L)
+{
+    const auto clip = g.getClipBounds();
+    for (auto& [id, strip] : knobStrips)
+    {
+        if (! strip.image.isValid() || strip.count <= 0 || strip.tile <= 0)
+            continue;
+        const auto area = juce::Rectangle<float> ((float) strip.origin.x, (float) strip.origin.y, (float) strip.tile, (float) strip.tile)
+                              .transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2);
+        if (! area.intersects (clip))
+            continue;
+        const float v = strip.slider != nullptr ? normalisedValue (strip.slider) : 0.5f;
+        const int frame = stripFrameFor (modeSwitchPosition (id, v, strip.count), strip.count);
+        juce::Graphics::ScopedSaveState save (g);
+        g.addTransform (fitTransform);
+        g.setOpacity (L);
+        g.drawImage (strip.image, strip.origin.x, strip.origin.y, strip.tile, strip.tile, 0, frame * strip.tile, strip.tile, strip.tile);
+    }
+}
+
+void VantView::paintRoomLeds (juce::Graphics& g, float L)
+{
+    const float f = juce::jlimit (0.0f, 1.0f, (fadeIn - 0.55f) * 2.2222223f);
+    for (const auto& led : pedalLeds)
+    {
+        float a = 0.0f;
+        if (led.key == "gate_reduction")
+            a = gateReduction.load();
+        else
+        {
+            const int index = pedalIndex (led.pedal);
+            if (index >= 0)
+            {
+                const auto* button = pedals[(size_t) index].button;
+                if (button == nullptr || button->getToggleState())
+                    a = index < 8 ? pedalLights[(size_t) index] : 0.0f;
+            }
+        }
+        float level = f * L * a * (1.0f - zoom);
+        if (led.pedal == "delay")
+            level *= delayBlinkLevel;
+        if (level <= 0.002f)
+            continue;
+        if (led.onImage.isValid() && led.onTile > 0)
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.addTransform (fitTransform);
+            g.setOpacity (level);
+            g.drawImage (led.onImage, led.onOrigin.x, led.onOrigin.y, led.onTile, led.onTile, 0, 0, led.onTile, led.onTile);
+        }
+        paintHaloGlow (g, led.px, 2.0f * led.radius, juce::Colour (0xffff2a10), 0.2f * level);
+    }
+}
+
+void VantView::paintAmpGlow (juce::Graphics& g, float L)
+{
+    if (grilleBox.getWidth() <= 0 || grilleBox.getHeight() <= 0 || L < 0.02f)
+        return;
+    const float level = juce::jlimit (0.0f, 1.0f, 0.35f + 0.65f * speakerLevel) * 0.055f * L;
+    const auto c = grilleBox.getCentre().transformedBy (fitTransform);
+    const float r = fitScale * 0.62f * grilleBox.getWidth();
+    const auto colour = juce::Colour (0xffff9a4a);
+    g.setGradientFill (juce::ColourGradient (colour.withAlpha (alphaByte (level)), c.x, c.y + 0.25f * r,
+                                             colour.withAlpha ((juce::uint8) 0), c.x, c.y - r, true));
+    g.fillEllipse (c.x - r, c.y - 1.15f * r, 2.0f * r, 2.3f * r);
+}
+
+void VantView::paintCablePulses (juce::Graphics& g)
+{
+    const float a = juce::jmin (cableLevel, 1.0f);
+    if (a < 0.02f || cables.empty())
+        return;
+    g.setColour (juce::Colour (0xff8fa6c4).withAlpha (alphaByte (a * 0.3f)));
+    for (const auto& cable : cables)
+    {
+        const int n = (int) cable.size();
+        if (n <= 1)
+            continue;
+        const int last = juce::jlimit (0, n - 1, (int) std::floor ((float) (n - 1) * travelPhase));
+        int first = last - n / 14;
+        if (first < 1)
+            first = 0;
+        if (first >= last)
+            continue;
+        juce::Path path;
+        path.startNewSubPath (cable[(size_t) first]);
+        for (int i = first + 1; i <= last; ++i)
+            path.lineTo (cable[(size_t) i]);
+        path.applyTransform (fitTransform);
+        g.strokePath (path, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+}
+
+void VantView::paintDustMotes (juce::Graphics& g, float L)
+{
+    if (fadeIn < 0.35f || L < 0.04f)
+        return;
+    const float t = sceneSeconds;
+    const auto colour = juce::Colour (0xffffe6c4);
+    for (const auto& m : dustMotes)
+    {
+        const float px = std::fmod (m.x + std::sin (0.11f * t + m.phase) * (22.0f * m.size + 14.0f) + 1900.0f, 1900.0f);
+        const float py = std::fmod (std::fmod (2.4f * m.speed * t, 660.0f) + m.y, 660.0f);
+        const float k = std::sin (2.3f * m.phase + 0.9f * t);
+        const float edge = juce::jlimit (0.12f, 1.0f, 1.0f - std::abs (px - 950.0f) / 780.0f);
+        const float alpha = (0.031f + 0.0992f * m.size + k * (0.019f + 0.0608f * m.size)) * edge * L;
+        if (alpha <= 0.0f)
+            continue;
+        const float radius = 2.0f * m.size + 0.8f;
+        const auto c = juce::Point<float> (px, py).transformedBy (fitTransform);
+        const float rr = radius * fitScale;
+        g.setColour (colour.withAlpha (juce::jmin (alpha, 1.0f)));
+        g.fillEllipse (c.x - rr, c.y - rr, 2 * rr, 2 * rr);
+    }
+}
+
+void VantView::paintWarmLight (juce::Graphics& g, float L)
+{
+    if (L < 0.02f || ! roomPlate.isValid())
+        return;
+    const float b = glowSeconds, pw = (float) roomPlate.getWidth(), ph = (float) roomPlate.getHeight();
+    const auto c = juce::Point<float> (pw * (0.5f + 0.42f * std::sin (0.11f * b)), ph * (0.26f + 0.05f * std::sin (0.07f * b + 1.3f)))
+                       .transformedBy (fitTransform);
+    const float r = fitScale * 430.0f;
+    const float level = (0.03f + 0.012f * std::sin (0.19f * b)) * L;
+    const auto colour = juce::Colour (0xffffd8a0);
+    g.setGradientFill (juce::ColourGradient (colour.withAlpha (alphaByte (level)), c.x, c.y, colour.withAlpha ((juce::uint8) 0), c.x + r, c.y, true));
+    g.fillEllipse (c.x - r, c.y - r, 2 * r, 2 * r);
+}
+
+void VantView::paintFadeIn (juce::Graphics& g)
+{
+    if (fadeIn >= 1.0f)
+        return;
+    if (fadeIn < 0.92f)
+    {
+        const float s = juce::jlimit (0.0f, 1.0f, (fadeIn - 0.1f) * 1.4285714f);
+        const float x = 180.0f + s * s * (4620.0f - 3080.0f * s);
+        paintHaloGlow (g, { x, 520.0f }, 330.0f, juce::Colour (0xffffd9a8), 0.3f * std::sin (pi * s));
+    }
+    if (bootImage.isValid() && roomPlate.isValid())
+    {
+        const float k = (float) roomPlate.getWidth() / (float) bootImage.getWidth();
+        g.setOpacity (1.0f - fadeIn);
+        g.drawImageTransformed (bootImage, juce::AffineTransform::scale (k).followedBy (fitTransform));
+        g.setOpacity (1.0f);
+    }
+    else
+    {
+        g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) std::lround (255.0f * (1.0f - fadeIn))));
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared helpers of the room view tests: the generated art tree, a view built from it at a window
+// size, and made-up mouse events to drive the handlers without a display.
+#include "room/VantView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vant::test
+{
+inline juce::File generatedArt()
+{
+    return juce::File (VANT_BINARY_DIR).getChildFile ("render/ui");
+}
+
+inline std::unique_ptr<VantView> makeRoom (const juce::File& folder = generatedArt(), int w = 1520, int h = 840)
+{
+    auto view = std::make_unique<VantView> (folder);
+    view->setSize (w, h);
+    view->fadeIn = 1.0f;
+    return view;
+}
+
+inline juce::MouseEvent mouseAt (VantView& view, juce::Point<float> p, juce::ModifierKeys mods = {}, juce::Point<float> downAt = {})
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, p, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &view,
+                             &view, now, downAt.isOrigin() ? p : downAt, now, 1, false);
+}
+
+inline void click (VantView& view, juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    view.mouseDown (mouseAt (view, p, mods));
+    view.mouseUp (mouseAt (view, p, {}));
+}
+
+// A plate point in view pixels through the view's fit.
+inline juce::Point<float> viewPoint (const VantView& view, juce::Point<float> plate)
+{
+    return plate.transformedBy (view.fitTransform);
+}
+
+inline juce::Image paintToImage (VantView& view)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, view.getWidth()), juce::jmax (1, view.getHeight()), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    view.paint (g);
+    return image;
+}
+
+// A slider with a range, as the editor's hidden controls are.
+inline std::unique_ptr<juce::Slider> makeSlider (double lo, double hi, double interval, double value)
+{
+    auto s = std::make_unique<juce::Slider>();
+    s->setRange (lo, hi, interval);
+    s->setValue (value, juce::dontSendNotification);
+    return s;
+}
+} // namespace vant::test
