@@ -285,11 +285,33 @@ public:
     juce::AffineTransform closeUpTransform;
     juce::Rectangle<int> closeUpCacheSize;
     std::list<std::pair<juce::String, juce::Image>> closeUpCache; // most recent at the back
-    juce::Image roomPlateCache;
-    juce::Rectangle<int> roomPlateCacheSize;
-    float roomPlateCacheStamp = -1.0f;
-    bool roomPlateCacheLit = false;
-    bool roomPlateCacheValid = false;
+    // The lit and the dark room plate as drawn for the current fit (view-sized RGB), each rebuilt only
+    // when the size or the fit changes; the blend while the light changes mixes the two.
+    struct FittedPlate
+    {
+        juce::Image image;
+        juce::Rectangle<int> size;
+        float stamp = -1.0f;
+    };
+    FittedPlate roomPlateCache, roomOffPlateCache;
+    const juce::Image& fittedRoomPlate (bool lit);
+    // A small picture (a strip frame, the grille front) drawn once through the fit, with its sub-pixel
+    // offset baked in, and then blitted at whole pixels until the fit or the frame changes.
+    struct FittedSprite
+    {
+        juce::Image image;
+        juce::Point<int> at;
+        int frame = -1;
+        juce::Rectangle<int> size;
+        float stamp = -1.0f;
+        juce::ImagePixelData* source = nullptr;
+    };
+    std::map<juce::String, FittedSprite> roomKnobFrames;
+    FittedSprite grilleFitted;
+    void drawFitted (juce::Graphics& g, FittedSprite& cache, const juce::Image& source, juce::Rectangle<int> sourceArea,
+                     juce::Point<float> platePosition, int frame, float opacity);
+    // Soft radial glows drawn once per size and then blitted at their level.
+    juce::Image warmLightSprite, ampGlowSprite;
     juce::Image metronomeScreenCache, tapeScreenCache;
     juce::String metronomeScreenKey, tapeScreenKey;
 

@@ -62,28 +62,14 @@ void VantView::paintRoomLayers (juce::Graphics& g)
     if (roomOffPlate.isValid())
     {
         if (lit || lightLevel <= 0.002f)
-        {
-            const auto size = getLocalBounds();
-            if (! roomPlateCacheValid || roomPlateCacheSize != size || roomPlateCacheStamp != fitStamp || roomPlateCacheLit != lit)
-            {
-                roomPlateCache = juce::Image (juce::Image::RGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), false);
-                juce::Graphics cg (roomPlateCache);
-                cg.fillAll (juce::Colour (0xff090909));
-                cg.drawImageTransformed (lit ? roomPlate : roomOffPlate, fitTransform);
-                roomPlateCacheSize = size;
-                roomPlateCacheStamp = fitStamp;
-                roomPlateCacheLit = lit;
-                roomPlateCacheValid = true;
-            }
-            g.drawImageAt (roomPlateCache, 0, 0);
-        }
+            g.drawImageAt (fittedRoomPlate (lit), 0, 0);
         else
         {
-            g.drawImageTransformed (roomOffPlate, fitTransform);
+            g.drawImageAt (fittedRoomPlate (false), 0, 0);
             if (lightLevel > 0.002f)
             {
                 g.setOpacity (lightLevel);
-                g.drawImageTransformed (roomPlate, fitTransform);
+                g.drawImageAt (fittedRoomPlate (true), 0, 0);
                 g.setOpacity (1.0f);
             }
         }
@@ -142,6 +128,49 @@ void VantView::paintRoomLayers (juce::Graphics& g)
     paintWarmLight (g, L);
 }
 
+const juce::Image& VantView::fittedRoomPlate (bool lit)
+{
+    auto& cache = lit ? roomPlateCache : roomOffPlateCache;
+    const auto size = getLocalBounds();
+    if (! cache.image.isValid() || cache.size != size || cache.stamp != fitStamp)
+    {
+        cache.image = juce::Image (juce::Image::RGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), false);
+        juce::Graphics cg (cache.image);
+        cg.fillAll (juce::Colour (0xff090909));
+        cg.drawImageTransformed (lit ? roomPlate : roomOffPlate, fitTransform);
+        cache.size = size;
+        cache.stamp = fitStamp;
+    }
+    return cache.image;
+}
+
+void VantView::drawFitted (juce::Graphics& g, FittedSprite& cache, const juce::Image& source, juce::Rectangle<int> area,
+                           juce::Point<float> platePosition, int frame, float opacity)
+{
+    const auto size = getLocalBounds();
+    if (! cache.image.isValid() || cache.frame != frame || cache.size != size || cache.stamp != fitStamp
+        || cache.source != source.getPixelData())
+    {
+        // The frame's place in view pixels; the sprite starts at the whole pixel below it.
+        const auto dest = juce::Rectangle<float> (platePosition.x, platePosition.y, (float) area.getWidth(), (float) area.getHeight())
+                              .transformedBy (fitTransform);
+        const auto whole = dest.getSmallestIntegerContainer();
+        cache.image = juce::Image (juce::Image::ARGB, juce::jmax (1, whole.getWidth()), juce::jmax (1, whole.getHeight()), true);
+        juce::Graphics sg (cache.image);
+        sg.addTransform (fitTransform.translated ((float) -whole.getX(), (float) -whole.getY()));
+        sg.drawImage (source, (int) platePosition.x, (int) platePosition.y, area.getWidth(), area.getHeight(), area.getX(),
+                      area.getY(), area.getWidth(), area.getHeight());
+        cache.at = whole.getPosition();
+        cache.frame = frame;
+        cache.size = size;
+        cache.stamp = fitStamp;
+        cache.source = source.getPixelData();
+    }
+    g.setOpacity (opacity);
+    g.drawImageAt (cache.image, cache.at.x, cache.at.y);
+    g.setOpacity (1.0f);
+}
+
 void VantView::paintSpeakerBreath (juce::Graphics& g, float L)
 {
     if (renderedKnobStrips || grilleBox.getWidth() <= 0 || grilleBox.getHeight() <= 0 || ! roomPlate.isValid() || L < 0.02f)
@@ -152,12 +181,26 @@ void VantView::paintSpeakerBreath (juce::Graphics& g, float L)
     const auto r = grilleBox;
     const juce::Rectangle<float> dest (r.getX() - 0.35f * r.getWidth() * e, r.getY() - r.getHeight() * e,
                                        r.getWidth() * (1.0f + 0.7f * e), r.getHeight() * (1.0f + 2.0f * e));
-    juce::Graphics::ScopedSaveState save (g);
-    g.addTransform (fitTransform);
-    const auto src = r.getSmallestIntegerContainer();
-    g.drawImage (roomPlate.getClippedImage (src), dest);
+    // The lit plate's grille as already fitted to the view, stretched by at most 2 %: a plain
+    // resampling of view pixels, much cheaper than going back to the plate.
+    const auto fitted = fittedRoomPlate (true);
+    const auto from = r.transformedBy (fitTransform).getSmallestIntegerContainer().getIntersection (fitted.getBounds());
+    if (! from.isEmpty())
+    {
+        const auto fromPlate = from.toFloat().transformedBy (fitTransform.inverted());
+        const auto to = juce::Rectangle<float> (dest.getX() + (fromPlate.getX() - r.getX()) * dest.getWidth() / r.getWidth(),
+                                                dest.getY() + (fromPlate.getY() - r.getY()) * dest.getHeight() / r.getHeight(),
+                                                fromPlate.getWidth() * dest.getWidth() / r.getWidth(),
+                                                fromPlate.getHeight() * dest.getHeight() / r.getHeight())
+                            .transformedBy (fitTransform);
+        juce::Graphics::ScopedSaveState save (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (fitted.getClippedImage (from),
+                                juce::AffineTransform::scale (to.getWidth() / (float) from.getWidth(), to.getHeight() / (float) from.getHeight())
+                                    .translated (to.getX(), to.getY()));
+    }
     if (grillePlate.isValid())
-        g.drawImageAt (grillePlate, grilleOrigin.x, grilleOrigin.y);
+        drawFitted (g, grilleFitted, grillePlate, grillePlate.getBounds(), grilleOrigin.toFloat(), 0, 1.0f);
 }
 
 void VantView::paintRoomKnobStrips (juce::Graphics& g, float L)
@@ -173,10 +216,8 @@ void VantView::paintRoomKnobStrips (juce::Graphics& g, float L)
             continue;
         const float v = strip.slider != nullptr ? normalisedValue (strip.slider) : 0.5f;
         const int frame = stripFrameFor (modeSwitchPosition (id, v, strip.count), strip.count);
-        juce::Graphics::ScopedSaveState save (g);
-        g.addTransform (fitTransform);
-        g.setOpacity (L);
-        g.drawImage (strip.image, strip.origin.x, strip.origin.y, strip.tile, strip.tile, 0, frame * strip.tile, strip.tile, strip.tile);
+        drawFitted (g, roomKnobFrames[id], strip.image, { 0, frame * strip.tile, strip.tile, strip.tile },
+                    strip.origin.toFloat(), frame, L);
     }
 }
 
@@ -214,6 +255,21 @@ void VantView::paintRoomLeds (juce::Graphics& g, float L)
     }
 }
 
+namespace
+{
+// A radial gradient of the colour at full alpha, drawn once into an image of the given size; the
+// caller blits it at its level. `centre` and `edge` are in the sprite's pixels.
+juce::Image radialSprite (int w, int h, juce::Colour colour, juce::Point<float> centre, juce::Point<float> edge,
+                          juce::Rectangle<float> shape)
+{
+    juce::Image sprite (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+    juce::Graphics g (sprite);
+    g.setGradientFill (juce::ColourGradient (colour, centre, colour.withAlpha ((juce::uint8) 0), edge, true));
+    g.fillEllipse (shape);
+    return sprite;
+}
+} // namespace
+
 void VantView::paintAmpGlow (juce::Graphics& g, float L)
 {
     if (grilleBox.getWidth() <= 0 || grilleBox.getHeight() <= 0 || L < 0.02f)
@@ -221,10 +277,13 @@ void VantView::paintAmpGlow (juce::Graphics& g, float L)
     const float level = juce::jlimit (0.0f, 1.0f, 0.35f + 0.65f * speakerLevel) * 0.055f * L;
     const auto c = grilleBox.getCentre().transformedBy (fitTransform);
     const float r = fitScale * 0.62f * grilleBox.getWidth();
-    const auto colour = juce::Colour (0xffff9a4a);
-    g.setGradientFill (juce::ColourGradient (colour.withAlpha (alphaByte (level)), c.x, c.y + 0.25f * r,
-                                             colour.withAlpha ((juce::uint8) 0), c.x, c.y - r, true));
-    g.fillEllipse (c.x - r, c.y - 1.15f * r, 2.0f * r, 2.3f * r);
+    const int w = (int) std::ceil (2.0f * r), h = (int) std::ceil (2.3f * r);
+    if (ampGlowSprite.getWidth() != juce::jmax (1, w) || ampGlowSprite.getHeight() != juce::jmax (1, h))
+        ampGlowSprite = radialSprite (w, h, juce::Colour (0xffff9a4a), { r, 1.15f * r + 0.25f * r }, { r, 0.15f * r },
+                                      { 0.0f, 0.0f, 2.0f * r, 2.3f * r });
+    g.setOpacity (level);
+    g.drawImageAt (ampGlowSprite, juce::roundToInt (c.x - r), juce::roundToInt (c.y - 1.15f * r));
+    g.setOpacity (1.0f);
 }
 
 void VantView::paintCablePulses (juce::Graphics& g)
@@ -285,9 +344,13 @@ void VantView::paintWarmLight (juce::Graphics& g, float L)
                        .transformedBy (fitTransform);
     const float r = fitScale * 430.0f;
     const float level = (0.03f + 0.012f * std::sin (0.19f * b)) * L;
-    const auto colour = juce::Colour (0xffffd8a0);
-    g.setGradientFill (juce::ColourGradient (colour.withAlpha (alphaByte (level)), c.x, c.y, colour.withAlpha ((juce::uint8) 0), c.x + r, c.y, true));
-    g.fillEllipse (c.x - r, c.y - r, 2 * r, 2 * r);
+    // The light wanders slowly; its gradient is drawn once per size and blitted at its level.
+    const int side = (int) std::ceil (2.0f * r);
+    if (warmLightSprite.getWidth() != juce::jmax (1, side))
+        warmLightSprite = radialSprite (side, side, juce::Colour (0xffffd8a0), { r, r }, { 2.0f * r, r }, { 0.0f, 0.0f, 2.0f * r, 2.0f * r });
+    g.setOpacity (juce::jlimit (0.0f, 1.0f, level));
+    g.drawImageAt (warmLightSprite, juce::roundToInt (c.x - r), juce::roundToInt (c.y - r));
+    g.setOpacity (1.0f);
 }
 
 void VantView::paintFadeIn (juce::Graphics& g)
