@@ -4,8 +4,8 @@
 
 namespace vant::test
 {
-// Finds "Vantoro" in the built bundle and instantiates it prepared at the given rate and block size.
-inline std::unique_ptr<juce::AudioPluginInstance> loadVantoroPlugin (double rate, int block)
+// The built bundle's description of "Vantoro", or false when the bundle holds none.
+inline bool findVantoroDescription (juce::PluginDescription& result)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -13,17 +13,57 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadVantoroPlugin (double rate
     format.findAllTypesForFile (found, bundle.getFullPathName());
     for (auto* description : found)
     {
-        if (description->name != "Vantoro")
-            continue;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*description, rate, block, error);
-        if (instance == nullptr)
-            return nullptr;
-        instance->setPlayConfigDetails (instance->getTotalNumInputChannels(),
-                                        instance->getTotalNumOutputChannels(), rate, block);
-        instance->prepareToPlay (rate, block);
-        return instance;
+        if (description->name == "Vantoro")
+        {
+            result = *description;
+            return true;
+        }
     }
+    return false;
+}
+
+// A new instance from the built bundle, not yet prepared (so its buses can still be changed).
+inline std::unique_ptr<juce::AudioPluginInstance> createVantoroPlugin (double rate, int block)
+{
+    juce::PluginDescription description;
+    if (! findVantoroDescription (description))
+        return nullptr;
+    juce::VST3PluginFormat format;
+    juce::String error;
+    return format.createInstanceFromDescription (description, rate, block, error);
+}
+
+// Prepares an instance with its current buses, as a host does before playing.
+inline void prepareVantoroPlugin (juce::AudioPluginInstance& instance, double rate, int block)
+{
+    instance.setPlayConfigDetails (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels(), rate,
+                                   block);
+    instance.prepareToPlay (rate, block);
+}
+
+// Finds "Vantoro" in the built bundle and instantiates it prepared at the given rate and block size.
+inline std::unique_ptr<juce::AudioPluginInstance> loadVantoroPlugin (double rate, int block)
+{
+    auto instance = createVantoroPlugin (rate, block);
+    if (instance != nullptr)
+        prepareVantoroPlugin (*instance, rate, block);
+    return instance;
+}
+
+// The id under which the host sees a parameter with the given plug-in id.
+inline juce::String hostParameterId (const juce::String& pluginId)
+{
+    return juce::String (juce::String (pluginId).hashCode() & 0x7fffffff);
+}
+
+// The instance's parameter with the given plug-in id, or null.
+inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& pluginId)
+{
+    const auto wanted = hostParameterId (pluginId);
+    for (auto* parameter : instance.getParameters())
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (withId->getParameterID() == wanted)
+                return parameter;
     return nullptr;
 }
 } // namespace vant::test
