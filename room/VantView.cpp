@@ -279,9 +279,13 @@ void VantView::tickTuner()
     pitchDetector->active = active;
     if (! active)
         return;
-    const double now = juce::Time::getMillisecondCounterHiRes();
     tunerReading = pitchDetector->detect();
-    const auto& r = tunerReading;
+    applyTunerReading (tunerReading, juce::Time::getMillisecondCounterHiRes());
+    repaintLiveRegion();
+}
+
+void VantView::applyTunerReading (const vant::TunerReading& r, double now)
+{
     const double c = r.centsFromTarget;
     if (r.fresh && r.hasPitch && std::isfinite (c))
     {
@@ -295,6 +299,7 @@ void VantView::tickTuner()
         const double dt = juce::jlimit (0.0, 0.1, (now - tunerLastTick) * 0.001);
         tunerLastTick = now;
         tunerCents += (c - tunerCents) * (1.0 - std::exp (-10.0 * dt));
+        // Hysteresis: in tune below 2 cents, and stays in tune up to 4.
         int candidate;
         if (std::abs (tunerCents) < 2.0 || (tunerZone == 2 && std::abs (tunerCents) < 4.0))
             candidate = 2;
@@ -315,9 +320,8 @@ void VantView::tickTuner()
         tunerZoneSince = tunerLastTick = 0.0;
         tunerLastNote = -1;
     }
-    if (r.fresh && r.hasPitch && ! r.steady)
+    if (r.fresh && r.hasPitch && ! r.steady && std::isfinite (c))
         strobePhase = (float) std::fmod (strobePhase + 0.9 * juce::jlimit (-50.0, 50.0, c) + 44000.0, 44.0);
-    repaintLiveRegion();
 }
 
 void VantView::tickLights()
@@ -346,6 +350,11 @@ void VantView::timerCallback()
     }
     if (! roomActive)
         return;
+    tick();
+}
+
+void VantView::tick()
+{
     const float stampBefore = fitStamp;
     fitStamp = 0.0f;
 
@@ -353,6 +362,13 @@ void VantView::timerCallback()
     if (currentView == "paper" && ! paperEntered)
         rescanTones();
     paperEntered = currentView == "paper";
+
+    // The tape deck's own bookkeeping while its view is open.
+    if (currentView == "tape" && tapePlayer != nullptr && zoom > 0.02f)
+    {
+        listFinishedTake();
+        dropDeletedSong();
+    }
 
     // Control strip glows.
     const int w = getWidth(), h = getHeight();

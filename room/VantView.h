@@ -154,6 +154,11 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    // One 16 ms step of the animation and repaint policy (the timer calls it while showing and active).
+    void tick();
+    // Smooths one tuner reading into tunerCents and the shown zone; nowMs on the high-resolution clock.
+    void applyTunerReading (const vant::TunerReading& reading, double nowMs);
+
     static bool isSongFile (const juce::String& path);
 
     // ---- owned objects and pointers (in construction order) -----------------------------------------

@@ -5,6 +5,12 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace
 {
 bool waitUntil (const std::function<bool()>& done)
@@ -44,6 +50,40 @@ TEST (ArtLoader, LoadsAndRecordsFailuresAsDone)
     EXPECT_EQ (loader.finishedCount(), 2);
     loader.queue (good.getFullPathName(), true);
     EXPECT_TRUE (loader.queuedPaths().isEmpty()) << "a finished path is not queued again";
+    folder.deleteRecursively();
+}
+
+TEST (ArtLoader, TimingLineShowsTheFileNameOnly)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vant-arttiming", "");
+    folder.createDirectory();
+    const auto picture = folder.getChildFile ("room.png");
+    {
+        juce::FileOutputStream out (picture);
+        juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::RGB, 4, 4, true), out);
+    }
+    const auto log = folder.getChildFile ("stdout.txt");
+
+    std::fflush (stdout);
+    const int saved = ::dup (1);
+    const int fd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2 (fd, 1);
+    ::setenv ("ZB_ART_TIMING", "1", 1);
+    {
+        ZB::ArtLoader loader;
+        loader.queue (picture.getFullPathName(), false);
+        waitUntil ([&] { return loader.isDone (picture.getFullPathName()); });
+    }
+    ::unsetenv ("ZB_ART_TIMING");
+    std::fflush (stdout);
+    ::dup2 (saved, 1);
+    ::close (saved);
+    ::close (fd);
+
+    const auto text = log.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("ART ")) << text;
+    EXPECT_TRUE (text.trimEnd().endsWith (" ms room.png")) << text;
+    EXPECT_FALSE (text.contains (folder.getFullPathName())) << text;
     folder.deleteRecursively();
 }
 
