@@ -44,3 +44,12 @@ void VantView::clickPaper (juce::Point<float>, bool) {}
 void VantView::updatePaperHover (const juce::MouseEvent&) {}
 void VantView::listFinishedTake() {}
 void VantView::dropDeletedSong() {}
+bool VantView::toTapeScreenPoint (juce::Point<float>, juce::Point<float>&) const { return false; }
+const std::vector<ZB::Tape::SongEntry>& VantView::recentEntries()
+{
+    static const std::vector<ZB::Tape::SongEntry> none;
+    return none;
+}
+int VantView::recentVisibleRows() const { return 6; }
+int VantView::recentScrollOffset() const { return 0; }
+void VantView::setRecentScrollOffset (int) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PitchDetector.h"
+#include "core/SongList.h"
 #include "room/ArtLoader.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
@@ -134,6 +135,11 @@ public:
     void updatePaperHover (const juce::MouseEvent& e);
     void listFinishedTake();
     void dropDeletedSong();
+    bool toTapeScreenPoint (juce::Point<float> viewPoint, juce::Point<float>& out) const;
+    const std::vector<ZB::Tape::SongEntry>& recentEntries();
+    int recentVisibleRows() const;
+    int recentScrollOffset() const;
+    void setRecentScrollOffset (int firstRow);
 
     // ---- input -------------------------------------------------------------------------------------
     void mouseMove (const juce::MouseEvent& e) override;
@@ -167,10 +173,13 @@ public:
         CacheUser();
         ~CacheUser();
     };
+    // Destruction runs backwards: the picture pool finishes its jobs before the frame slots they
+    // fill go, and the art loader's workers stop after that.
     CacheUser fittedArtUser;
+    std::unique_ptr<ZB::ArtLoader> artLoader;
     std::array<FrameSlot, 8> frameSlots;
     juce::File artFolder;
-    std::unique_ptr<ZB::ArtLoader> artLoader;
+    juce::ThreadPool picturePool { 1 }; // decodes chosen frame pictures; its thread is named "Pool"
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;

@@ -4,6 +4,8 @@
 #include "core/TapePlayer.h"
 #include "room/VantView.h"
 
+#include <cmath>
+
 namespace
 {
 float distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
@@ -462,8 +464,22 @@ void VantView::mouseDoubleClick (const juce::MouseEvent&)
 
 void VantView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // The tape deck's recent list scrolls here once the tape screen exists.
-    juce::Component::mouseWheelMove (e, wheel);
+    // Only the tape deck's recent list (tape-screen x from 1240) scrolls; anything else goes up.
+    juce::Point<float> screen;
+    if (currentView != "tape" || tapePlayer == nullptr || zoom <= 0.5f || ! toTapeScreenPoint (e.position, screen) || screen.x < 1240.0f)
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
+    const int n = (int) recentEntries().size(), r = recentVisibleRows();
+    if (n <= r || std::abs (wheel.deltaY) <= 0.01f)
+        return;
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - lastWheelStep < 70)
+        return;
+    lastWheelStep = now;
+    setRecentScrollOffset (juce::jlimit (0, n - r, recentScrollOffset() + (wheel.deltaY > 0 ? -1 : 1)));
+    repaint();
 }
 
 void VantView::toggleStomp (const juce::String& name, bool rightButton, float)

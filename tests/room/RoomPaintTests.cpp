@@ -113,6 +113,41 @@ TEST (RoomPaint, ObjectQuadsAndHits)
     EXPECT_EQ (view->meterObject()->count ("audio"), 1u);
 }
 
+TEST (RoomPaint, CloseUpCacheKeepsTheLastThirtyTwoAndEmptiesOnResize)
+{
+    auto view = makeRoom (generatedArt(), 190, 105);
+    juce::StringArray names;
+    for (const auto& [name, file] : view->plateFiles)
+        names.add (name);
+    ASSERT_GT (names.size(), 32);
+    for (const auto& name : names)
+    {
+        view->currentView = name;
+        paintToImage (*view);
+    }
+    EXPECT_EQ (view->closeUpCache.size(), 32u);
+    EXPECT_EQ (view->closeUpCache.back().first, names[names.size() - 1]);
+    EXPECT_NE (view->closeUpCache.front().first, names[0]) << "the least recent went first";
+
+    view->setSize (200, 110);
+    view->currentView = "gate";
+    paintToImage (*view);
+    EXPECT_EQ (view->closeUpCache.size(), 1u);
+}
+
+TEST (RoomPaint, AboveShowsItsDarkPlateWithTheLightsOff)
+{
+    auto view = makeRoom (generatedArt(), 380, 210);
+    view->currentView = "above";
+    view->lightLevel = 0.0f;
+    paintToImage (*view);
+    ASSERT_FALSE (view->closeUpCache.empty());
+    EXPECT_EQ (view->closeUpCache.back().first, "above_off");
+    view->lightLevel = 1.0f;
+    paintToImage (*view);
+    EXPECT_EQ (view->closeUpCache.back().first, "above");
+}
+
 TEST (RoomPaint, PedalCloseUpDrawsItsKnobsAtTheirValues)
 {
     auto view = makeRoom();
