@@ -104,6 +104,11 @@ TEST_F (Processing, AZeroSampleBlockOnlyAppliesHostChanges)
     runBlock (empty);
     EXPECT_FLOAT_EQ (p().core.engine.params.dist, 0.2f);
     EXPECT_FALSE (p().core.hostTransport.valid); // nothing else was touched
+
+    // A buffer without channels reaches neither the transport nor the core.
+    juce::AudioBuffer<float> noChannels (0, 256);
+    runBlock (noChannels);
+    EXPECT_FALSE (p().core.hostTransport.valid);
 }
 
 TEST_F (Processing, HostBypassPassesTheInputUndelayedAndDarkensTheRoom)
@@ -144,4 +149,17 @@ TEST_F (Processing, EditorSizeNeedsTheRoomsAspect)
     EXPECT_FALSE (p().setEditorSize (1830, 1000));
     EXPECT_TRUE (p().setEditorSize (1829, 1000));
     EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 1829, 1000));
+}
+
+TEST_F (Processing, EditorOpensAtTheStoredSizeAndStoresItsNewSize)
+{
+    ASSERT_TRUE (p().setEditorSize (1520, 840));
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p().createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1520);
+    EXPECT_EQ (editor->getHeight(), 840);
+    editor->setSize (1140, 630);
+    EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 1140, 630));
+    editor.reset();
+    EXPECT_EQ (p().getActiveEditor(), nullptr);
 }
