@@ -180,6 +180,9 @@ public:
     std::array<FrameSlot, 8> frameSlots;
     juce::File artFolder;
     juce::ThreadPool picturePool { 1 }; // decodes chosen frame pictures; its thread is named "Pool"
+    // Calls refreshActivity when the view moves, resizes, changes peer or visibility, so the timer
+    // runs exactly while the room is on screen.
+    std::unique_ptr<juce::ComponentMovementWatcher> activityWatcher;
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;

@@ -76,7 +76,7 @@ void VantView::paintRoomLayers (juce::Graphics& g)
     }
     else
     {
-        g.drawImageTransformed (roomPlate, fitTransform);
+        g.drawImageAt (fittedRoomPlate (true), 0, 0);
     }
 
     paintRoomNote (g);

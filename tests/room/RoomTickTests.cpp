@@ -101,3 +101,4 @@ TEST (RoomTick, ShowViewWhenReadyRetriesWhileTheViewIsMissing)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
 }
 } // namespace
+
