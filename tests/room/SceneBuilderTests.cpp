@@ -1,6 +1,8 @@
 // The scene builder over small hand-made art trees and over the generated tree with files removed.
 #include "RoomTestSupport.h"
 
+#include "room/ArtImage.h"
+
 namespace
 {
 using namespace vant::test;
@@ -160,6 +162,51 @@ TEST (SceneBuilder, RoomSceneRecordsAndTargets)
 
     ASSERT_EQ (view.noteSpots.size(), 1u);
     EXPECT_EQ (view.noteSpots["pink"].box, juce::Rectangle<int> (1, 2, 29, 38));
+}
+
+TEST (SceneBuilder, LitLedStripsMatchByKeyOrPedalAndProgressIsReported)
+{
+    TempTree tree;
+    tree.png ("room.png", 190, 105);
+    tree.png ("close/gate.png");
+    tree.png ("sprites/a.png", 6, 12);
+    tree.png ("sprites/knob.png", 8, 8 * 31);
+    tree.text ("scene.json", R"({"pedals": {"gate": {"box": [0, 0, 10, 10],
+        "leds": [{"key": "gate_led1", "px": [1, 1]}, {"px": [2, 2]}]}}})");
+    tree.text ("sprites/index.json", R"({
+        "knobs": {"gate_THRESHOLD": {"file": "knob.png", "count": 31, "tile": 8, "origin": [3.7, 4.2], "px": [7, 8]},
+                  "gate_DECAY": {"file": "missing.png", "count": 31, "tile": 8}},
+        "ledson": {"gate_led1": {"file": "missing.png", "tile": 5, "origin": [1, 1]},
+                   "gate_a": {"file": "a.png", "tile": 6, "origin": [2, 2]},
+                   "gate_b": {"file": "missing.png", "tile": 7, "origin": [3, 3]}}})");
+
+    std::vector<std::pair<float, juce::String>> steps;
+    setLoadingProgressListener ([&] (float f, const juce::String& s) { steps.emplace_back (f, s); });
+    VantView view (tree.ui());
+    setLoadingProgressListener ({});
+
+    ASSERT_EQ (view.pedalLeds.size(), 2u);
+    EXPECT_EQ (view.pedalLeds[0].onTile, 5) << "a keyed LED takes only its own entry";
+    EXPECT_FALSE (view.pedalLeds[0].onImage.isValid());
+    EXPECT_EQ (view.pedalLeds[1].onTile, 7) << "the last entry of its pedal wins for tile and origin";
+    EXPECT_EQ (view.pedalLeds[1].onOrigin, juce::Point<int> (3, 3));
+    EXPECT_TRUE (view.pedalLeds[1].onImage.isValid()) << "and the last with a file for the image";
+
+    ASSERT_EQ (view.knobStrips.count ("gate_DECAY"), 1u);
+    EXPECT_FALSE (view.knobStrips["gate_DECAY"].image.isValid());
+    EXPECT_EQ (view.knobStrips["gate_THRESHOLD"].origin, juce::Point<int> (3, 4));
+    EXPECT_EQ (view.knobStrips["gate_THRESHOLD"].px, juce::Point<float> (7, 8));
+
+    ASSERT_GE (steps.size(), 5u);
+    EXPECT_EQ (steps.front(), std::make_pair (0.04f, juce::String ("the room")));
+    EXPECT_EQ (steps[1], std::make_pair (0.30f, juce::String ("the gear")));
+    EXPECT_EQ (steps.back(), std::make_pair (0.78f, juce::String ("the knobs")));
+    EXPECT_EQ (steps[steps.size() - 2], std::make_pair (0.64f, juce::String ("the knobs")));
+
+    // A view without a plate records nothing and is not retried.
+    view.loadViewSprites ("nothing");
+    EXPECT_EQ (view.spriteViewsLoaded.count ("nothing"), 1u);
+    EXPECT_EQ (view.viewKnobSprites.count ("nothing"), 0u);
 }
 
 TEST (SceneBuilder, MissingAmpPanelNeverOpensTheAmpFromTheCorner)
