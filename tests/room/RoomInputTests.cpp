@@ -1,6 +1,8 @@
 // Driving the room's mouse and key handlers with made-up events.
 #include "RoomTestSupport.h"
 
+#include "core/MetronomeEngine.h"
+
 namespace
 {
 using namespace vant::test;
@@ -197,6 +199,23 @@ TEST_F (RoomInput, StripButtonsCallTheOwner)
     EXPECT_EQ (anyDown, 2) << "the help button is not reported as any mouse-down";
     click (*view, view->powerButtonArea.getCentre());
     EXPECT_FALSE (view->powered);
+}
+
+TEST_F (RoomInput, HeldSpaceStartsTheMetronomeOnce)
+{
+    vant::MetronomeEngine metronome;
+    view->metronome = &metronome;
+    show ("metronome");
+    const juce::KeyPress space (juce::KeyPress::spaceKey);
+    EXPECT_TRUE (view->keyPressed (space));
+    EXPECT_TRUE (metronome.running.load());
+    EXPECT_TRUE (view->keyPressed (space)); // key repeat
+    EXPECT_TRUE (metronome.running.load());
+    EXPECT_EQ (view->pressedButton, "run");
+    view->keyStateChanged (false);
+    EXPECT_TRUE (view->keyPressed (space));
+    EXPECT_FALSE (metronome.running.load());
+    view->metronome = nullptr;
 }
 
 TEST_F (RoomInput, KeysAndDrops)
