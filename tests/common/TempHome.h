@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/common/UniqueTemp.h"
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -8,17 +9,12 @@
 namespace vant::test
 {
 // Points HOME at a fresh temporary folder for the lifetime of the object, so the per-user folders
-// (application data, documents) land there; restores HOME and deletes the folder afterwards. The name
-// carries the process id and a random part: test programs run in parallel under ctest -j, and two of
-// them must never share (and delete) one home.
+// (application data, documents) land there; restores HOME and deletes the folder afterwards.
 class TempHome
 {
 public:
     TempHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("vant-home-" + juce::String ((int) ::getpid()) + "-"
-                                                   + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-                                               "", false)),
+        : folder (uniqueTempFolder ("vant-home")),
           previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
     {
         folder.createDirectory();

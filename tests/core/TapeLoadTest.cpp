@@ -1,3 +1,4 @@
+#include "tests/common/UniqueTemp.h"
 #include "core/SongList.h"
 #include "core/TapePlayer.h"
 #include "TapeTestUtil.h"
@@ -20,7 +21,7 @@ constexpr double pi = 3.14159265358979323846;
 
 struct TempFolder
 {
-    TempFolder() : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vant-tape", "", false))
+    TempFolder() : dir (vant::test::uniqueTempFolder ("vant-tape"))
     {
         dir.createDirectory();
     }

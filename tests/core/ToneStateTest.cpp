@@ -1,3 +1,4 @@
+#include "tests/common/UniqueTemp.h"
 #include "core/MetronomeEngine.h"
 #include "core/ToneState.h"
 #include "engine/ToneParams.h"
@@ -66,8 +67,7 @@ struct TempFolder
 {
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vant-tones", "", false) };
+    juce::File folder { vant::test::uniqueTempFolder ("vant-tones") };
 };
 } // namespace
 

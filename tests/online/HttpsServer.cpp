@@ -1,3 +1,4 @@
+#include "tests/common/UniqueTemp.h"
 #include "tests/online/HttpsServer.h"
 
 #include "core/ToneState.h"
@@ -31,8 +32,7 @@ extern "C" void vantTestProcessSetUp()
         whyNot = "HTTPS tests need root to trust their test certificate in a private mount namespace";
         return;
     }
-    certFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("vant-cert", "", false);
+    certFolder = vant::test::uniqueTempFolder ("vant-cert");
     certFolder.createDirectory();
     std::atexit ([] { certFolder.deleteRecursively(); });
     const auto key = certFolder.getChildFile ("key.pem"), cert = certFolder.getChildFile ("cert.pem");
@@ -62,7 +62,7 @@ juce::String httpsWhyNot() { return whyNot; }
 
 HttpsServer::HttpsServer()
 {
-    root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vant-www", "", false);
+    root = vant::test::uniqueTempFolder ("vant-www");
     root.createDirectory();
     setRoutes (juce::var (new juce::DynamicObject()));
     if (! trusted)

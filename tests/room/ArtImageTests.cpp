@@ -1,3 +1,4 @@
+#include "tests/common/UniqueTemp.h"
 #include "room/ArtImage.h"
 
 #include "SidecarWriter.h"
@@ -12,7 +13,7 @@ namespace
 {
 struct TempFolder
 {
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vant-art", "", false);
+    juce::File dir = vant::test::uniqueTempFolder ("vant-art");
     TempFolder() { dir.createDirectory(); }
     ~TempFolder() { dir.deleteRecursively(); }
 };

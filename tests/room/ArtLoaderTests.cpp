@@ -1,3 +1,4 @@
+#include "tests/common/UniqueTemp.h"
 #include "room/ArtLoader.h"
 #include "room/StartupView.h"
 
@@ -32,7 +33,7 @@ TEST (ArtLoader, WorkerCountFollowsPhysicalCores)
 
 TEST (ArtLoader, LoadsAndRecordsFailuresAsDone)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vant-artloader", "");
+    auto folder = vant::test::uniqueTempFolder ("vant-artloader");
     folder.createDirectory();
     juce::Image picture (juce::Image::RGB, 8, 8, true);
     juce::PNGImageFormat png;
@@ -55,7 +56,7 @@ TEST (ArtLoader, LoadsAndRecordsFailuresAsDone)
 
 TEST (ArtLoader, TimingLineShowsTheFileNameOnly)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vant-arttiming", "");
+    auto folder = vant::test::uniqueTempFolder ("vant-arttiming");
     folder.createDirectory();
     const auto picture = folder.getChildFile ("room.png");
     {
@@ -99,7 +100,7 @@ TEST (StartupView, ProgressFollowsTheArtAndMovesAtMostItsRate)
     EXPECT_LE (view.shownProgress, 0.035f + 0.7f * 0.016f + 1e-6f);
 
     // One listed file: the target after it has loaded is 0.8.
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vant-startup", "");
+    auto folder = vant::test::uniqueTempFolder ("vant-startup");
     folder.getChildFile ("render/ui").createDirectory();
     StartupView single;
     single.stopTimer();

@@ -1,4 +1,5 @@
 // The scene builder over small hand-made art trees and over the generated tree with files removed.
+#include "tests/common/UniqueTemp.h"
 #include "RoomTestSupport.h"
 
 #include "room/ArtImage.h"
@@ -11,8 +12,7 @@ struct TempTree
 {
     TempTree()
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("vant-scene-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), "");
+        root = vant::test::uniqueTempFolder ("vant-scene");
         ui().getChildFile ("close").createDirectory();
     }
     ~TempTree() { root.deleteRecursively(); }
