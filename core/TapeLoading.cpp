@@ -108,33 +108,15 @@ void Player::completeLoad (const juce::String& path, double loadRate, SongPtr de
     juce::ignoreUnused (loadRate);
 
     if (decoded != nullptr)
-    {
-        playing.store (false);
-        {
-            const juce::SpinLock::ScopedLockType sl (songLock);
-            swapSong (std::move (decoded));
-        }
-        pendingSeek.store (0.0);
-        position.store (0.0);
-        loopCount.store (0);
-        loopA.store (0.0);
-        loopB.store (0.0);
-        loop.store (false);
-    }
+        installAndRewind (std::move (decoded));
     loadMessage = message;
     loading.store (false);
     if (completion)
         completion (message);
 }
 
-bool Player::installSong (SongPtr newSong, const SongEntry& entry)
+void Player::installAndRewind (SongPtr newSong)
 {
-    if (loading.load())
-        return false;
-    if (newSong != nullptr && std::abs (newSong->sampleRate - rate.load()) > 1.0)
-        return false;
-
-    const bool installed = newSong != nullptr;
     playing.store (false);
     {
         const juce::SpinLock::ScopedLockType sl (songLock);
@@ -146,6 +128,17 @@ bool Player::installSong (SongPtr newSong, const SongEntry& entry)
     loopA.store (0.0);
     loopB.store (0.0);
     loop.store (false);
+}
+
+bool Player::installSong (SongPtr newSong, const SongEntry& entry)
+{
+    if (loading.load())
+        return false;
+    if (newSong != nullptr && std::abs (newSong->sampleRate - rate.load()) > 1.0)
+        return false;
+
+    const bool installed = newSong != nullptr;
+    installAndRewind (std::move (newSong));
     loadMessage.clear();
 
     if (installed)

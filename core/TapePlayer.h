@@ -85,6 +85,7 @@ private:
     friend struct LoadJob;
 
     void swapSong (SongPtr newSong);             // caller holds songLock
+    void installAndRewind (SongPtr newSong);     // stops, swaps under songLock, clears position and loop
     void startConversion (SongPtr source, double target);
     void finishConversion (const SongPtr& source, SongPtr converted, double target);
     void completeLoad (const juce::String& path, double loadRate, SongPtr decoded, const juce::String& message,
