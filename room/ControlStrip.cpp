@@ -1,19 +1,13 @@
 // The control strip along the bottom-left edge (power, mono/stereo, audio, office, help, note badge),
 // the room's darkening without a lights-off plate, the halo glow and the live region of a close view.
+#include "room/RoomHelpers.h"
 #include "room/VantView.h"
 
 #include <cmath>
 
 namespace
 {
-juce::uint8 alphaByte (float x)
-{
-    if (x >= 1.0f)
-        return 255;
-    if (x <= 0.0f)
-        return 0;
-    return (juce::uint8) std::lround (x * 255.0f);
-}
+using ZB::RoomHelpers::alphaByte;
 
 juce::Colour shade (float k, int dr, int dg, int db)
 {

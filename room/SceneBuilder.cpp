@@ -1,12 +1,15 @@
 // Reading the scene description: the room's scene.json, note.json and grille_front.json, and one JSON
 // file per close-up plate in "close". Every file and key is optional; what is missing stays empty.
 #include "room/ArtImage.h"
+#include "room/RoomHelpers.h"
 #include "room/VantView.h"
 
 #include <algorithm>
 
 namespace
 {
+using ZB::RoomHelpers::parseJsonFile;
+
 bool isNumber (const juce::var& v)
 {
     return v.isInt() || v.isInt64() || v.isDouble();
@@ -20,16 +23,6 @@ bool hasNumbers (const juce::var& v, int count)
         if (! isNumber (v[i]))
             return false;
     return true;
-}
-
-juce::var parseJsonFile (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return {};
-    juce::var result;
-    if (juce::JSON::parse (file.loadFileAsString(), result).failed())
-        return {};
-    return result;
 }
 
 juce::DynamicObject* objectOf (const juce::var& v)

@@ -1,21 +1,14 @@
 // Film strips: the sprite indexes of the room and of each close-up, the room's rendered knob strips,
 // the lit LED strips, and the files a view needs before it is shown.
 #include "room/ArtImage.h"
+#include "room/RoomHelpers.h"
 #include "room/VantView.h"
 
 #include <cmath>
 
 namespace
 {
-juce::var parseIndex (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return {};
-    juce::var result;
-    if (juce::JSON::parse (file.loadFileAsString(), result).failed())
-        return {};
-    return result;
-}
+using ZB::RoomHelpers::parseJsonFile;
 
 int intOf (const juce::var& v)
 {
@@ -121,7 +114,7 @@ void VantView::loadViewSprites (const juce::String& view)
 
     const auto folder = view == "room" ? artFolder.getChildFile ("sprites")
                                        : plateFiles[view].getParentDirectory().getChildFile ("sprites").getChildFile (view);
-    const auto index = parseIndex (folder.getChildFile ("index.json"));
+    const auto index = parseJsonFile (folder.getChildFile ("index.json"));
     if (! index.isObject())
         return;
     readSpriteStrips (folder, index["knobs"], true, viewKnobSprites[view]);
@@ -134,7 +127,7 @@ void VantView::loadKnobStrips (const juce::File& spritesFolder)
     const auto indexFile = spritesFolder.getChildFile ("index.json");
     if (! indexFile.existsAsFile())
         return;
-    const auto index = parseIndex (indexFile);
+    const auto index = parseJsonFile (indexFile);
 
     if (auto* knobs = index["knobs"].getDynamicObject())
         for (const auto& p : knobs->getProperties())
@@ -209,7 +202,7 @@ const juce::StringArray& VantView::artFilesForView (const juce::String& view)
             files.add (off->second.getFullPathName());
 
     const auto folder = artFolder.getChildFile ("close/sprites").getChildFile (view);
-    const auto index = parseIndex (folder.getChildFile ("index.json"));
+    const auto index = parseJsonFile (folder.getChildFile ("index.json"));
     for (const char* group : { "knobs", "faders", "faderBackground" })
         if (auto* o = index[group].getDynamicObject())
             for (const auto& p : o->getProperties())

@@ -2,22 +2,15 @@
 // control strip and the fade-in from the boot picture.
 #include "core/MetronomeEngine.h"
 #include "core/TapePlayer.h"
+#include "room/RoomHelpers.h"
 #include "room/VantView.h"
 
 #include <cmath>
 
 namespace
 {
+using ZB::RoomHelpers::alphaByte;
 constexpr float pi = 3.14159265f;
-
-juce::uint8 alphaByte (float x)
-{
-    if (x >= 1.0f)
-        return 255;
-    if (x <= 0.0f)
-        return 0;
-    return (juce::uint8) std::lround (x * 255.0f);
-}
 } // namespace
 
 void VantView::paint (juce::Graphics& g)
