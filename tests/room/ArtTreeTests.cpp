@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -244,6 +245,69 @@ TEST_F (ArtTree, RoomStripsCoverEveryKnobAndFollowTheAngleRule)
     EXPECT_TRUE (index["ledson"]["amp"].isObject());
     for (const char* led : { "gate_check", "gate_reduction", "comp_led", "drive_led", "eq_led", "delay_led", "reverb_led" })
         EXPECT_TRUE (ui.getChildFile ("sprites/" + index["ledson"][led]["file"].toString()).existsAsFile()) << led;
+}
+
+namespace
+{
+// Lamps are laid over plates that may be darker than the lit render they were cut from (a half-lit
+// room, a dimmed close-up), so each must be a round glow: clear in every corner of every frame, and
+// lit at the lamp itself.
+void expectRoundGlow (const juce::Image& img, int frameW, int frameH, const juce::String& what)
+{
+    ASSERT_TRUE (img.isValid()) << what.toStdString();
+    ASSERT_TRUE (img.hasAlphaChannel()) << what.toStdString();
+    ASSERT_GT (frameW, 2) << what.toStdString();
+    ASSERT_GT (frameH, 2) << what.toStdString();
+    ASSERT_EQ (img.getWidth(), frameW) << what.toStdString();
+    ASSERT_EQ (img.getHeight() % frameH, 0) << what.toStdString();
+    for (int f = 0; f < img.getHeight() / frameH; ++f)
+    {
+        const int top = f * frameH, bottom = top + frameH - 1, right = frameW - 1;
+        for (auto [x, y] : { std::pair { 0, top }, { right, top }, { 0, bottom }, { right, bottom } })
+            EXPECT_EQ (img.getPixelAt (x, y).getAlpha(), 0) << what.toStdString() << " frame " << f << " at " << x << "," << y;
+        EXPECT_EQ (img.getPixelAt (frameW / 2, top + frameH / 2).getAlpha(), 255) << what.toStdString() << " frame " << f;
+    }
+}
+} // namespace
+
+TEST_F (ArtTree, LitLampsAreRoundGlowsNotSquares)
+{
+    const auto index = readJson (ui.getChildFile ("sprites/index.json"));
+    ASSERT_TRUE (index["ledson"].isObject());
+    int strips = 0;
+    for (const auto& led : index["ledson"].getDynamicObject()->getProperties())
+    {
+        const int tile = led.value["tile"];
+        expectRoundGlow (image (ui.getChildFile ("sprites/" + led.value["file"].toString())), tile, tile, "ledson " + led.name.toString());
+        ++strips;
+    }
+    EXPECT_EQ (strips, 8); // the amp's jewel and the seven pedal LEDs
+
+    // Lamp patches: the room's (drawn as they are) and the close-ups' LED and lamp patches.
+    auto patchesIn = [&] (const juce::var& group, const juce::File& folder, const juce::String& where) {
+        if (auto* o = group.getDynamicObject())
+            for (const auto& patch : o->getProperties())
+            {
+                const auto b = box (patch.value["box"]);
+                expectRoundGlow (image (folder.getChildFile (patch.value["file"].toString())), (int) b.getWidth(), (int) b.getHeight(),
+                                 where + " " + patch.name.toString());
+            }
+    };
+    patchesIn (readJson (ui.getChildFile ("scene.json"))["lamp_patches"], ui, "room");
+    for (const auto& v : names (manifest["views"]))
+    {
+        const auto json = readJson (ui.getChildFile ("close/" + v + ".json"));
+        if (! json.isObject())
+            continue;
+        if (json["ledon"].isObject())
+        {
+            auto single = juce::DynamicObject::Ptr (new juce::DynamicObject());
+            single->setProperty ("ledon", json["ledon"]);
+            patchesIn (single.get(), ui.getChildFile ("close"), v);
+        }
+        patchesIn (json["otherledon"], ui.getChildFile ("close"), v);
+        patchesIn (json["lamp_patches"], ui.getChildFile ("close"), v);
+    }
 }
 
 TEST_F (ArtTree, CloseUpsHaveTheirHotspotsAndLitPointers)

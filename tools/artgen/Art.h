@@ -50,6 +50,9 @@ juce::var writeKnobStrip (const juce::File& file, const juce::String& fileName, 
 
 // A patch cut from a lit render around `area`, written to `file`; returns {"file", "box"}.
 juce::var writePatch (const juce::Image& lit, R area, const juce::File& file, const juce::String& relative);
+// The same for a lamp centred in `area`: its alpha is feathered round the lens (featherLight), so
+// only the lamp and its glow are laid over the plate.
+juce::var writeLightPatch (const juce::Image& lit, R area, Lens lens, const juce::File& file, const juce::String& relative);
 
 // The room's backdrop under a close-up: the room around `focus`, blown up, softened and dimmed.
 juce::Image backdrop (const juce::Image& roomPlate, R focus, float dim);

@@ -342,6 +342,40 @@ juce::Image crop (const juce::Image& image, juce::Rectangle<int> area)
     return out;
 }
 
+juce::Image featherLight (const juce::Image& patch, P centre, Lens lens)
+{
+    auto out = patch.convertedToFormat (juce::Image::ARGB).createCopy();
+    const int w = out.getWidth(), h = out.getHeight();
+    // Distances to the nearest edge, so an off-centre lamp still leaves every edge clear.
+    const float hx = juce::jmax (0.5f, juce::jmin (centre.x, (float) w - centre.x)) * 0.94f;
+    const float hy = juce::jmax (0.5f, juce::jmin (centre.y, (float) h - centre.y)) * 0.94f;
+    const float rx = juce::jmax (0.5f, lens.rx), ry = juce::jmax (0.5f, lens.ry), p = juce::jmax (1.0f, lens.exponent);
+    auto norm = [p] (float a, float b) { return std::pow (std::pow (std::abs (a), p) + std::pow (std::abs (b), p), 1.0f / p); };
+    juce::Image::BitmapData bits (out, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const float dx = (float) x + 0.5f - centre.x, dy = (float) y + 0.5f - centre.y;
+            const float edge = norm (dx / hx, dy / hy);        // 1 where the patch must be clear
+            const float inLens = norm (dx / rx, dy / ry);       // 1 on the lens outline
+            float keep = 1.0f;
+            if (edge >= 1.0f)
+                keep = 0.0f;
+            else if (inLens > 1.0f)
+            {
+                // Along the ray from the centre through this pixel: 0 on the lens outline, 1 at the clear rim.
+                const float t = (1.0f - 1.0f / inLens) / (1.0f / edge - 1.0f / inLens);
+                keep = 1.0f - smooth (juce::jlimit (0.0f, 1.0f, t));
+            }
+            auto* px = reinterpret_cast<juce::PixelARGB*> (bits.getPixelPointer (x, y));
+            if (keep <= 0.0f)
+                px->setARGB (0, 0, 0, 0);
+            else if (keep < 1.0f)
+                px->multiplyAlpha (keep); // premultiplied: scales the colour with the alpha
+        }
+    return out;
+}
+
 std::recursive_mutex& LockedGraphics::textMutex()
 {
     static std::recursive_mutex m;

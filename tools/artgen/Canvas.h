@@ -74,6 +74,20 @@ juce::DynamicObject::Ptr object();
 juce::Image scaled (const juce::Image& image, float gain, juce::Colour tint, float tintAmount);
 juce::Image crop (const juce::Image& image, juce::Rectangle<int> area); // as ARGB
 
+// The lit part of a lamp, in pixels around its centre: half-width, half-height and the superellipse
+// exponent of its outline (2 round, 4 a rounded bar).
+struct Lens
+{
+    float rx = 1.0f, ry = 1.0f, exponent = 2.0f;
+    static Lens round (float r) { return { r, r, 2.0f }; }
+};
+
+// A lit patch with a round, feathered alpha: opaque over the lens around `centre` (patch pixels),
+// fading smoothly to fully clear at 94 % of the way to the nearest patch edge along each ray, so the
+// patch's edges and corners are always clear and a lamp lit over a darker plate shows as a glow, not
+// as a square of the lit render.
+juce::Image featherLight (const juce::Image& patch, P centre, Lens lens);
+
 // Text is drawn one call at a time across all jobs: the typefaces and their glyph caches are shared by
 // every job's thread, and serialising them keeps the output independent of thread timing.
 // locked (g)->drawText (...) holds the lock for that one call.

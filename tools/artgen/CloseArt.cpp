@@ -47,8 +47,8 @@ void pedalView (CloseUp& c, const juce::Image& room)
     c.json->setProperty ("leds", juce::Array<juce::var> { point (ledCentre) });
     c.json->setProperty ("ledr", std::round (ledR * 10.0f) / 10.0);
     const auto ledFile = c.view + "_ledon.png";
-    c.json->setProperty ("ledon", writePatch (c.lit, R {}.withCentre (ledCentre).withSizeKeepingCentre (ledR * 9, ledR * 9),
-                                              c.folder().getChildFile (ledFile), ledFile));
+    c.json->setProperty ("ledon", writeLightPatch (c.lit, R {}.withCentre (ledCentre).withSizeKeepingCentre (ledR * 9, ledR * 9),
+                                                   ledLens (led.r, place.sx, place.sy), c.folder().getChildFile (ledFile), ledFile));
     c.json->setProperty ("body", box (place.map (R { 3, 3, pedalW - 6, pedalH - 6 })));
 }
 
@@ -90,7 +90,8 @@ void pedalboardView (CloseUp& c, const juce::Image& room)
         for (const auto& l : p.leds)
         {
             const auto name = juce::String (p.name) == "gate" ? juce::String (l.key) : juce::String (p.name);
-            lamps->setProperty (name, c.patch (R {}.withCentre (pp.map (l.x, l.y)).withSizeKeepingCentre (l.r * pp.sx * 9, l.r * pp.sx * 9), name));
+            lamps->setProperty (name, c.patch (R {}.withCentre (pp.map (l.x, l.y)).withSizeKeepingCentre (l.r * pp.sx * 9, l.r * pp.sx * 9),
+                                               ledLens (l.r, pp.sx, pp.sy), name));
         }
     }
     c.json->setProperty ("switches", switches.get());
@@ -116,8 +117,8 @@ void ampView (CloseUp& c, const juce::Image& room)
     const auto j = place.map (ampJewel());
     c.json->setProperty ("leds", juce::Array<juce::var> { point (j) });
     c.json->setProperty ("ledr", std::round (7.5f * place.sx * 10.0f) / 10.0);
-    c.json->setProperty ("ledon", writePatch (c.lit, R {}.withCentre (j).withSizeKeepingCentre (60 * place.sx, 60 * place.sx),
-                                              c.folder().getChildFile ("amp_ledon.png"), "amp_ledon.png"));
+    c.json->setProperty ("ledon", writeLightPatch (c.lit, R {}.withCentre (j).withSizeKeepingCentre (60 * place.sx, 60 * place.sx),
+                                                   jewelLens (place.sx), c.folder().getChildFile ("amp_ledon.png"), "amp_ledon.png"));
     c.json->setProperty ("body", box (place.map (R { 0, 0, ampW, ampH })));
 }
 
@@ -142,7 +143,7 @@ void meterView (CloseUp& c, const juce::Image& room)
             const auto p = place.map (meterLed (ladder == 1, s));
             leds.add (point (p));
             const auto name = juce::String (ladder == 0 ? "meter_IN" : "meter_OUT") + juce::String (s);
-            lamps->setProperty (name, c.patch (R {}.withCentre (p).withSizeKeepingCentre (r * 3.2f, r * 3.6f), name));
+            lamps->setProperty (name, c.patch (R {}.withCentre (p).withSizeKeepingCentre (r * 3.2f, r * 3.6f), meterStepLens (place.sx), name));
         }
     c.json->setProperty ("leds", leds);
     c.json->setProperty ("ledr", std::round (r * 10.0f) / 10.0);
@@ -202,7 +203,8 @@ void metronomeView (CloseUp& c, const juce::Image& room)
     c.json->setProperty ("button_art", art.get());
     auto lamps = object();
     const auto led = place.map (metronomeLed());
-    lamps->setProperty ("metronome", c.patch (R {}.withCentre (led).withSizeKeepingCentre (24 * place.sx, 24 * place.sx), "beat"));
+    lamps->setProperty ("metronome", c.patch (R {}.withCentre (led).withSizeKeepingCentre (24 * place.sx, 24 * place.sx),
+                                                ledLens (metronomeLedRadius, place.sx, place.sy), "beat"));
     c.json->setProperty ("lamp_patches", lamps.get());
     c.json->setProperty ("body", box (place.map (R { 0, 0, metroW, metroH })));
 }
@@ -217,7 +219,8 @@ void tapeView (CloseUp& c, const juce::Image& room)
     c.json->setProperty ("knobs", juce::Array<juce::var> { knobSpot ("tape_LEVEL", place.map (k.x, k.y), k.r * place.sx) });
     c.strip ("tape_LEVEL", place, k, KnobStyle::pedal);
     auto lamps = object();
-    lamps->setProperty ("tape", c.patch (R {}.withCentre (place.map (tapeLamp())).withSizeKeepingCentre (26 * place.sx, 26 * place.sx), "loop"));
+    lamps->setProperty ("tape", c.patch (R {}.withCentre (place.map (tapeLamp())).withSizeKeepingCentre (26 * place.sx, 26 * place.sx),
+                                           ledLens (tapeLampRadius, place.sx, place.sy), "loop"));
     c.json->setProperty ("lamp_patches", lamps.get());
     c.json->setProperty ("body", box (place.map (R { 0, 0, tapeW, tapeH })));
 }

@@ -130,18 +130,22 @@ void aboveView (CloseUp& c, const Tree& tree, Manifest& manifest)
         for (const auto& l : p.leds)
         {
             const auto name = juce::String (p.name) == "gate" ? juce::String (l.key) : juce::String (p.name);
-            lamps->setProperty (name, c.patch (R {}.withCentre (pp.map (l.x, l.y)).withSizeKeepingCentre (l.r * pp.sx * 9, l.r * pp.sx * 9), name));
+            lamps->setProperty (name, c.patch (R {}.withCentre (pp.map (l.x, l.y)).withSizeKeepingCentre (l.r * pp.sx * 9, l.r * pp.sx * 9),
+                                               ledLens (l.r, pp.sx, pp.sy), name));
         }
     }
-    lamps->setProperty ("amp", c.patch (R {}.withCentre (amp.map (ampJewel())).withSizeKeepingCentre (70, 70), "amp"));
+    lamps->setProperty ("amp", c.patch (R {}.withCentre (amp.map (ampJewel())).withSizeKeepingCentre (70, 70), jewelLens (amp.sx), "amp"));
     for (int ladder = 0; ladder < 2; ++ladder)
         for (int s = 0; s < meterSteps; ++s)
         {
             const auto name = juce::String (ladder == 0 ? "meter_IN" : "meter_OUT") + juce::String (s);
-            lamps->setProperty (name, c.patch (R {}.withCentre (meter.map (meterLed (ladder == 1, s))).withSizeKeepingCentre (12, 14), name));
+            lamps->setProperty (name, c.patch (R {}.withCentre (meter.map (meterLed (ladder == 1, s))).withSizeKeepingCentre (12, 14),
+                                               meterStepLens (meter.sx), name));
         }
-    lamps->setProperty ("metronome", c.patch (R {}.withCentre (metro.map (metronomeLed())).withSizeKeepingCentre (30, 30), "metronome"));
-    lamps->setProperty ("tape", c.patch (R {}.withCentre (tape.map (tapeLamp())).withSizeKeepingCentre (30, 30), "tape"));
+    lamps->setProperty ("metronome", c.patch (R {}.withCentre (metro.map (metronomeLed())).withSizeKeepingCentre (30, 30),
+                                                ledLens (metronomeLedRadius, metro.sx, metro.sy), "metronome"));
+    lamps->setProperty ("tape", c.patch (R {}.withCentre (tape.map (tapeLamp())).withSizeKeepingCentre (30, 30),
+                                           ledLens (tapeLampRadius, tape.sx, tape.sy), "tape"));
     c.json->setProperty ("lamp_patches", lamps.get());
     c.json->setProperty ("body", box (board.map (R { 0, 0, boardW, boardH })));
 

@@ -41,10 +41,11 @@ struct CloseUp
 
     juce::File folder() const { return tree.close(); }
 
-    juce::var patch (R area, const juce::String& name)
+    // A lamp patch centred on the lamp, feathered round its lens.
+    juce::var patch (R area, Lens lens, const juce::String& name)
     {
         const auto file = "_" + view + "_" + name + ".png";
-        return writePatch (lit, area, folder().getChildFile (file), file);
+        return writeLightPatch (lit, area, lens, folder().getChildFile (file), file);
     }
 
     void strip (const juce::String& id, const Placement& place, const KnobDef& k, KnobStyle style)

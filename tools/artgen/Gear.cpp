@@ -247,7 +247,7 @@ void drawAmpHead (juce::Graphics& g, const Look& look)
     const auto j = ampJewel();
     const bool on = look.lit && ! look.dark;
     g.setColour (juce::Colour (0xffc9c9c9));
-    g.fillEllipse (j.x - 10, j.y - 10, 20, 20);
+    g.fillEllipse (j.x - 10, j.y - 10, 20, 20); // chrome ring: jewelLens
     juce::ColourGradient jewel (on ? juce::Colour (0xffffd0a0) : juce::Colour (0xff8a2a14), j.x - 2, j.y - 3,
                                 on ? juce::Colour (0xffff5a1c) : juce::Colour (0xff3a0c06), j.x + 7, j.y + 7, true);
     g.setGradientFill (jewel);

@@ -30,6 +30,16 @@ void drawKnob (juce::Graphics& g, P c, float r, KnobStyle style, const float* va
 void drawKnobShadow (juce::Graphics& g, P c, float r);
 void drawLed (juce::Graphics& g, P c, float r, juce::Colour colour, bool lit);
 
+// How far each lamp's lit part reaches from its centre, scaled from local units to plate pixels: an
+// LED of radius r out to its bezel, the amp's jewel out to its chrome ring, a meter step's bar.
+inline Lens ledLens (float r, float sx, float sy) { return { 1.5f * r * sx, 1.5f * r * sy, 2.0f }; }
+inline Lens jewelLens (float scale) { return Lens::round (10.0f * scale); }
+inline Lens meterStepLens (float scale)
+{
+    const float r = meterLedRadius() * scale;
+    return { r, 1.4f * r, 4.0f };
+}
+
 void drawPedal (juce::Graphics& g, const PedalDef& p, const Look& look);
 void drawBoard (juce::Graphics& g, const Look& look);
 void drawAmpHead (juce::Graphics& g, const Look& look);

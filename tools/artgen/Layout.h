@@ -72,10 +72,12 @@ R meterButton (bool reset);                   // "audio" or "reset"
 // each screen keeps that panel's aspect.
 std::vector<P> metronomeScreen();             // four corners, clockwise from top-left
 P metronomeLed();
+constexpr float metronomeLedRadius = 3.4f;
 R metronomeButton (bool tap);                 // "run" or "tap"
 
 std::vector<P> tapeScreen();
 P tapeLamp();
+constexpr float tapeLampRadius = 3.0f;
 KnobDef tapeLevelKnob();
 R clockScreen();
 

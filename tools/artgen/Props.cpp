@@ -33,7 +33,7 @@ void drawMetronome (juce::Graphics& g, const Look& look, bool runPressed, bool t
     g.fillRect (glass);
     g.setColour (juce::Colours::white.withAlpha (0.05f));
     g.fillRect (glass.withHeight (glass.getHeight() * 0.35f));
-    drawLed (g, metronomeLed(), 3.4f, juce::Colour (0xffff3a20), look.lit && ! look.dark);
+    drawLed (g, metronomeLed(), metronomeLedRadius, juce::Colour (0xffff3a20), look.lit && ! look.dark);
     smallText (g, "BEAT", { metronomeLed().x - 10, metronomeLed().y + 5, 20, 5 }, textFont (4.0f), juce::Colour (0xff3a2a1c));
     drawMeterButton (g, metronomeButton (false), "RUN", runPressed);
     drawMeterButton (g, metronomeButton (true), "TAP", tapPressed);
@@ -59,7 +59,7 @@ void drawTapeDeck (juce::Graphics& g, const Look& look, bool withLevelKnob)
     for (auto s : { P { 8, 8 }, P { tapeW - 8, 8 }, P { 8, tapeH - 8 }, P { tapeW - 8, tapeH - 8 } })
         screw (g, s, 2.2f);
     smallText (g, "VANTORO  TAPE", { 16, 84, 110, 14 }, labelFont (11.0f), juce::Colour (0xff2a2722), juce::Justification::centredLeft);
-    drawLed (g, tapeLamp(), 3.0f, juce::Colour (0xff35e060), look.lit && ! look.dark);
+    drawLed (g, tapeLamp(), tapeLampRadius, juce::Colour (0xff35e060), look.lit && ! look.dark);
     smallText (g, "LOOP", { tapeLamp().x - 12, tapeLamp().y + 6, 24, 7 }, textFont (5.5f), juce::Colour (0xff2a2722));
     if (withLevelKnob)
     {

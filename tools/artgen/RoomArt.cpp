@@ -53,6 +53,16 @@ juce::var writePatch (const juce::Image& lit, R area, const juce::File& file, co
     return o.get();
 }
 
+juce::var writeLightPatch (const juce::Image& lit, R area, Lens lens, const juce::File& file, const juce::String& relative)
+{
+    const auto a = area.getSmallestIntegerContainer();
+    writePng (featherLight (crop (lit, a), area.getCentre() - a.getTopLeft().toFloat(), lens), file);
+    auto o = object();
+    o->setProperty ("file", relative);
+    o->setProperty ("box", box (a.toFloat()));
+    return o.get();
+}
+
 juce::Image backdrop (const juce::Image& roomPlate, R focus, float dim)
 {
     // Blow the area up to the plate, then soften it by a down- and up-scale.
@@ -112,17 +122,20 @@ void makeRoom (const Tree& tree, Manifest& manifest, const juce::Image& plate)
 
     // Lamps lit over the room: the metronome's beat, the tape loop, and every meter step.
     auto lamps = object();
-    lamps->setProperty ("metronome", writePatch (lit, R {}.withCentre (roomMetronome().map (metronomeLed())).withSizeKeepingCentre (22, 22),
-                                                 ui.getChildFile ("patches/metronome.png"), "patches/metronome.png"));
-    lamps->setProperty ("tape", writePatch (lit, R {}.withCentre (roomTape().map (tapeLamp())).withSizeKeepingCentre (22, 22),
-                                            ui.getChildFile ("patches/tape.png"), "patches/tape.png"));
+    const auto metroAt = roomMetronome(), tapeAt = roomTape();
+    lamps->setProperty ("metronome", writeLightPatch (lit, R {}.withCentre (metroAt.map (metronomeLed())).withSizeKeepingCentre (22, 22),
+                                                      ledLens (metronomeLedRadius, metroAt.sx, metroAt.sy),
+                                                      ui.getChildFile ("patches/metronome.png"), "patches/metronome.png"));
+    lamps->setProperty ("tape", writeLightPatch (lit, R {}.withCentre (tapeAt.map (tapeLamp())).withSizeKeepingCentre (22, 22),
+                                                 ledLens (tapeLampRadius, tapeAt.sx, tapeAt.sy),
+                                                 ui.getChildFile ("patches/tape.png"), "patches/tape.png"));
     for (int ladder = 0; ladder < 2; ++ladder)
         for (int s = 0; s < meterSteps; ++s)
         {
             const auto name = juce::String (ladder == 0 ? "meter_IN" : "meter_OUT") + juce::String (s);
             const auto c = roomMeter().map (meterLed (ladder == 1, s));
-            lamps->setProperty (name, writePatch (lit, R (c.x - 6, c.y - 7, 12, 14), ui.getChildFile ("patches/" + name + ".png"),
-                                                  "patches/" + name + ".png"));
+            lamps->setProperty (name, writeLightPatch (lit, R (c.x - 6, c.y - 7, 12, 14), meterStepLens (roomMeter().sx),
+                                                       ui.getChildFile ("patches/" + name + ".png"), "patches/" + name + ".png"));
         }
     scene->setProperty ("lamp_patches", lamps.get());
     scene->setProperty ("rendered_knob_strips", false);
@@ -314,19 +327,23 @@ void makeRoom (const Tree& tree, Manifest& manifest, const juce::Image& plate)
     addKnobs ("meter", meterKnobs(), roomMeter(), KnobStyle::meter);
 
     auto ledson = object();
-    auto ledStrip = [&] (const juce::String& name, P c, int tile) {
+    // One frame each, laid over the room at the LED's level: feathered so a half-lit room shows a glow.
+    auto ledStrip = [&] (const juce::String& name, P c, int tile, Lens lens) {
         const juce::Rectangle<int> a ((int) std::floor (c.x - (float) tile * 0.5f), (int) std::floor (c.y - (float) tile * 0.5f), tile, tile);
-        writePng (crop (lit, a), sprites.getChildFile ("led_" + name + ".png"));
+        writePng (featherLight (crop (lit, a), c - a.getTopLeft().toFloat(), lens), sprites.getChildFile ("led_" + name + ".png"));
         auto o = object();
         o->setProperty ("file", "led_" + name + ".png");
         o->setProperty ("tile", tile);
         o->setProperty ("origin", juce::Array<juce::var> { a.getX(), a.getY() });
         ledson->setProperty (name, o.get());
     };
-    ledStrip ("amp", roomAmp().map (ampJewel()), 48);
+    ledStrip ("amp", roomAmp().map (ampJewel()), 48, jewelLens (roomAmp().sx));
     for (int i = 0; i < (int) pedals().size(); ++i)
+    {
+        const auto place = roomPedal (i);
         for (const auto& l : pedals()[(size_t) i].leds)
-            ledStrip (l.key, roomPedal (i).map (l.x, l.y), 22);
+            ledStrip (l.key, place.map (l.x, l.y), 22, ledLens (l.r, place.sx, place.sy));
+    }
 
     auto index = object();
     index->setProperty ("knobs", knobs.get());
