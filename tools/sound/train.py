@@ -92,6 +92,31 @@ def load_into(net, path):
             param.copy_(torch.from_numpy(np.asarray(value, np.float32)))
 
 
+def grow_into(net, path):
+    """Embeds a written model of H0 < H units: its units keep their weights, the new units get no
+    input from the old ones' rows and a zero output weight, so the start is the old model exactly."""
+    w_ih, w_hh, b_ih, b_hh, dense_w, dense_b = zbm.read_zbm(path)
+    h0, h = np.shape(w_hh)[1], net.lstm.hidden_size
+    if h0 >= h:
+        raise ValueError(f"{path} has {h0} units, not fewer than --hidden")
+    scale = net.in_scale.numpy().astype(np.float64)
+    offset = net.in_offset.numpy().astype(np.float64)
+    w_train = w_ih.astype(np.float64) / scale[None, :]
+    b_train = b_ih.astype(np.float64) - w_train @ offset
+    lstm = net.lstm
+    with torch.no_grad():
+        for g in range(4):  # gate blocks i, f, g, o
+            new, old = slice(g * h, g * h + h0), slice(g * h0, g * h0 + h0)
+            lstm.weight_ih_l0[new] = torch.from_numpy(np.asarray(w_train[old], np.float32))
+            lstm.weight_hh_l0[new, :h0] = torch.from_numpy(np.asarray(w_hh[old], np.float32))
+            lstm.weight_hh_l0[new, h0:] = 0.0
+            lstm.bias_ih_l0[new] = torch.from_numpy(np.asarray(b_train[old], np.float32))
+            lstm.bias_hh_l0[new] = torch.from_numpy(np.asarray(b_hh[old], np.float32))
+        net.dense.weight[0, :h0] = torch.from_numpy(np.asarray(dense_w, np.float32))
+        net.dense.weight[0, h0:] = 0.0
+        net.dense.bias[:] = torch.from_numpy(np.asarray(dense_b, np.float32))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("model", choices=["drive", "ampL", "ampR"])
@@ -110,6 +135,9 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--results", default=None)
     ap.add_argument("--init", default=None, help="continue from a written model of the same size")
+    ap.add_argument("--sweeps", type=int, default=0, help="extra training-only sine sweep clips")
+    ap.add_argument("--grow", default=None,
+                    help="start from a written smaller model: its units kept, the new ones silent")
     ap.add_argument("--quiet-weight", type=float, default=0.0,
                     help="weight of the mean per-window ratio, which counts quiet playing as much as loud")
     args = ap.parse_args()
@@ -119,12 +147,17 @@ def main():
     rng = np.random.default_rng(args.seed)
     t0 = time.time()
     x_tr, y_tr = dataset.make(args.model, args.clips, 2.0, dataset.TRAIN_SEED[args.model])
+    if args.sweeps:
+        xs, ys = dataset.make_sweeps(args.model, args.sweeps, 2.0, dataset.SWEEP_SEED[args.model])
+        x_tr, y_tr = np.concatenate([x_tr, xs]), np.concatenate([y_tr, ys])
     x_va, y_va = dataset.make(args.model, args.heldout, 2.0, dataset.HELDOUT_SEED[args.model])
     print(f"data {time.time() - t0:.1f} s: train {x_tr.shape}, held-out {x_va.shape}", flush=True)
 
     net = Net(x_tr.shape[2], args.hidden)
     if args.init:
         load_into(net, args.init)
+    if args.grow:
+        grow_into(net, args.grow)
     opt = torch.optim.Adam(net.parameters(), lr=args.lr)
     budget = args.minutes * 60.0
     start = time.time()
