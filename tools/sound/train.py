@@ -75,13 +75,19 @@ def export(net, path):
                          net.dense.bias.detach().numpy())
 
 
-def load_into(net, path):
-    """Starts from a written model: the inverse of export's folding of the input maps."""
+def read_unfolded(net, path):
+    """A written model's weights with export's folding of the input maps undone, in training form."""
     w_ih, w_hh, b_ih, b_hh, dense_w, dense_b = zbm.read_zbm(path)
     scale = net.in_scale.numpy().astype(np.float64)
     offset = net.in_offset.numpy().astype(np.float64)
     w_train = w_ih.astype(np.float64) / scale[None, :]
     b_train = b_ih.astype(np.float64) - w_train @ offset
+    return w_train, w_hh, b_train, b_hh, dense_w, dense_b
+
+
+def load_into(net, path):
+    """Starts from a written model: the inverse of export's folding of the input maps."""
+    w_train, w_hh, b_train, b_hh, dense_w, dense_b = read_unfolded(net, path)
     lstm = net.lstm
     with torch.no_grad():
         for param, value in ((lstm.weight_ih_l0, w_train), (lstm.weight_hh_l0, w_hh),
@@ -95,14 +101,10 @@ def load_into(net, path):
 def grow_into(net, path):
     """Embeds a written model of H0 < H units: its units keep their weights, the new units get no
     input from the old ones' rows and a zero output weight, so the start is the old model exactly."""
-    w_ih, w_hh, b_ih, b_hh, dense_w, dense_b = zbm.read_zbm(path)
+    w_train, w_hh, b_train, b_hh, dense_w, dense_b = read_unfolded(net, path)
     h0, h = np.shape(w_hh)[1], net.lstm.hidden_size
     if h0 >= h:
         raise ValueError(f"{path} has {h0} units, not fewer than --hidden")
-    scale = net.in_scale.numpy().astype(np.float64)
-    offset = net.in_offset.numpy().astype(np.float64)
-    w_train = w_ih.astype(np.float64) / scale[None, :]
-    b_train = b_ih.astype(np.float64) - w_train @ offset
     lstm = net.lstm
     with torch.no_grad():
         for g in range(4):  # gate blocks i, f, g, o
