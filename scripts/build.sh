@@ -6,4 +6,5 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$here"
 build="$here/build/release"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# VANT_JOBS limits the parallel jobs (default: every core).
+cmake --build "$build" --parallel "${VANT_JOBS:-$(nproc)}"

@@ -7,4 +7,4 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here/build/release"
 # GUI tests need a display: the suite runs inside a virtual X server.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    ctest --output-on-failure --parallel "${VANT_JOBS:-$(nproc)}" --timeout 600
