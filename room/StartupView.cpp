@@ -2,6 +2,7 @@
 
 #include "engine/Version.h"
 #include "room/ArtImage.h"
+#include "room/EmbeddedResources.h"
 
 #include <cmath>
 
@@ -132,7 +133,7 @@ void StartupView::paint (juce::Graphics& g)
     else if (stepText.isNotEmpty() && shownProgress < 0.995f)
     {
         g.setColour (juce::Colour (0xcc8a8a8e));
-        g.setFont (juce::Font ("Georgia", juce::jmax (0.018f * h, 12.0f), juce::Font::italic));
+        g.setFont (ZB::Embedded::namedFont ("Georgia", juce::jmax (0.018f * h, 12.0f), juce::Font::italic));
         g.drawText ("loading " + stepText, line, juce::Justification::centred, true);
     }
 }

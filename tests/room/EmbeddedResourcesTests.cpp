@@ -22,6 +22,53 @@ TEST (EmbeddedFonts, LoadAsTypefacesOfTheirFamilies)
     }
 }
 
+// Each system name the screens use lands on its embedded family, with the weight and slant asked for.
+TEST (EmbeddedFonts, SystemNamesResolveThroughTheFaceMap)
+{
+    struct Case { const char* name; int flags; const char* family; const char* style; };
+    const Case cases[] = {
+        { "Consolas", juce::Font::plain, "Inconsolata", "Regular" },
+        { "Consolas", juce::Font::bold, "Inconsolata", "Bold" },
+        { "Georgia", juce::Font::plain, "Noto Serif", "Regular" },
+        { "Georgia", juce::Font::bold, "Noto Serif", "Bold" },
+        { "Georgia", juce::Font::italic, "Noto Serif", "Italic" },
+        { "Palatino Linotype", juce::Font::bold, "TeX Gyre Pagella", "Bold" },
+        { "Segoe Script", juce::Font::plain, "Caveat", "" },
+        { "Ink Free", juce::Font::plain, "Caveat", "" },
+        { "Comic Sans MS", juce::Font::bold, "Caveat", "Bold" },
+        { "", juce::Font::plain, "Hanken Grotesk", "" },
+        { "Arial", juce::Font::bold, "Hanken Grotesk", "" },
+        { "Big Shoulders Display", juce::Font::plain, "Big Shoulders Display", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto face = typefaceForName (c.name, c.flags);
+        ASSERT_NE (face, nullptr) << c.name;
+        EXPECT_TRUE (face->getName().startsWith (c.family)) << c.name << " -> " << face->getName();
+        EXPECT_TRUE (face->getStyle().contains (c.style)) << c.name << " -> " << face->getStyle();
+    }
+    // The font keeps the embedded face at its height, so drawing never falls back to a system face.
+    const auto font = namedFont ("Consolas", 31.0f, juce::Font::bold);
+    EXPECT_FLOAT_EQ (font.getHeight(), 31.0f);
+    EXPECT_EQ (font.getTypefacePtr().get(), typefaceForName ("Consolas", juce::Font::bold).get());
+    // A monospace face: every glyph as wide as the next.
+    EXPECT_FLOAT_EQ (font.getStringWidthFloat ("iiii"), font.getStringWidthFloat ("MMMM"));
+}
+
+// JUCE's shutdown releases the faces (a plug-in library unloads after it); asking again makes them anew.
+TEST (EmbeddedFonts, ReleasedAtShutdownAndMadeAgain)
+{
+    juce::ReferenceCountedObjectPtr<juce::Typeface> before = caveat500();
+    ASSERT_NE (before, nullptr);
+    const int heldBefore = before->getReferenceCount();
+    juce::DeletedAtShutdown::deleteAll();
+    EXPECT_EQ (before->getReferenceCount(), heldBefore - 1) << "the holder let go of its face";
+    const auto after = caveat500();
+    ASSERT_NE (after, nullptr);
+    EXPECT_NE (after.get(), before.get());
+    EXPECT_TRUE (after->getName().startsWith ("Caveat"));
+}
+
 TEST (EmbeddedPictures, AreFoundByNameAndDistinct)
 {
     std::set<juce::String> digests;
