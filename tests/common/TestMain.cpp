@@ -24,7 +24,11 @@ struct XErrorEventHead
 
 int ignoreXError (void*, XErrorEventHead* event)
 {
-    std::fprintf (stderr, "X error %d on request %d ignored\n", (int) event->errorCode, (int) event->requestCode);
+    static bool told = false;
+    if (! told)
+        std::fprintf (stderr, "X error %d on request %d ignored (and any later ones)\n", (int) event->errorCode,
+                      (int) event->requestCode);
+    told = true;
     return 0;
 }
 
