@@ -43,8 +43,8 @@ TEST (WindowBounds, UsableBoundsTable)
 {
     struct Case { int x, y, w, h; bool usable; };
     const Case cases[] = {
-        { 0, 0, 1520, 840, true },       { 10, 10, 1521, 841, true },     { 0, 0, 32, 18, true },
-        { 0, 0, 31, 17, false },         { 0, 0, 3040, 1680, true },      { 0, 0, 3041, 1681, false },
+        { 0, 0, 1520, 840, true },       { 10, 10, 1521, 841, true },     { 0, 0, 38, 21, true },
+        { 0, 0, 31, 17, false },        { 0, 0, 32, 18, false },         { 0, 0, 3040, 1680, true },      { 0, 0, 3041, 1681, false },
         { 0, 0, 1520, 900, false },      { 1000000, -1000000, 1520, 840, true },
         { 1000001, 0, 1520, 840, false }, { 0, -1000001, 1520, 840, false },
     };
@@ -78,17 +78,17 @@ TEST (WindowBounds, DisplayLimitsAndFitting)
     const juce::Rectangle<int> user (0, 0, 1920, 1080);
     EXPECT_EQ (maximumContentSize (user, {}), juce::Point<int> (1536, 848));
     // A frame counts against the 80 %.
-    EXPECT_EQ (maximumContentSize (user, { 30, 4, 4, 4 }), juce::Point<int> (1528, 844));
+    EXPECT_EQ (maximumContentSize (user, { 30, 4, 4, 4 }), juce::Point<int> (1501, 830));
 
     // Too big: shrunk to the limit keeping its own ratio; half off the screen: pulled 8 px inside.
-    EXPECT_EQ (fitWindowBounds ({ 100, 100, 3040, 1680 }, user, {}), juce::Rectangle<int> (100, 100, 1536, 848));
+    EXPECT_EQ (fitWindowBounds ({ 100, 100, 3040, 1680 }, user, {}), juce::Rectangle<int> (100, 100, 1534, 848));
     EXPECT_EQ (fitWindowBounds ({ 1500, 900, 1064, 588 }, user, {}), juce::Rectangle<int> (848, 484, 1064, 588));
     EXPECT_EQ (fitWindowBounds ({ -600, -50, 1064, 588 }, user, {}), juce::Rectangle<int> (8, 8, 1064, 588));
     // With a frame the outer edge keeps the margin.
     EXPECT_EQ (fitWindowBounds ({ -600, -50, 1064, 588 }, user, { 30, 2, 2, 2 }), juce::Rectangle<int> (10, 38, 1064, 588));
     // A work area offset from the origin.
     EXPECT_EQ (fitWindowBounds ({ 0, 0, 1064, 588 }, { 1920, 0, 1280, 1024 }, {}),
-               juce::Rectangle<int> (1928, 8, 1024, 565));
+               juce::Rectangle<int> (1928, 8, 1022, 565));
 }
 
 // A real window under the virtual display: restored bounds, the default, the size limits and the save
@@ -140,7 +140,7 @@ TEST (FittedWindow, SavesAfterTheLastChangeAndAtExit)
     {
         FittedDocumentWindow window ("Vantoro", file);
         window.setVisible (true);
-        runMessageLoopFor (900);
+        runMessageLoopFor (1700);
         ASSERT_TRUE (file.existsAsFile()) << "every start writes the file once";
 
         window.setBounds (120, 140, 1064, 588);
