@@ -24,6 +24,7 @@ class MetronomeEngine;
 namespace ZB
 {
 class TapeRecorder;
+class VisualActivity;
 namespace Tape
 {
 class Player;
@@ -182,7 +183,7 @@ public:
     juce::ThreadPool picturePool { 1 }; // decodes chosen frame pictures; its thread is named "Pool"
     // Calls refreshActivity when the view moves, resizes, changes peer or visibility, so the timer
     // runs exactly while the room is on screen.
-    std::unique_ptr<juce::ComponentMovementWatcher> activityWatcher;
+    std::unique_ptr<ZB::VisualActivity> activityWatcher;
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;
