@@ -5,6 +5,7 @@
 #include "room/ArtLoader.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
+#include "room/TextFieldModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -184,6 +185,8 @@ public:
     // Calls refreshActivity when the view moves, resizes, changes peer or visibility, so the timer
     // runs exactly while the room is on screen.
     std::unique_ptr<ZB::VisualActivity> activityWatcher;
+    // Tone-name field of the paper (the paper keeps its own editing and caret flags).
+    TextFieldModel nameField;
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;
