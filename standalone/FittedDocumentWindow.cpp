@@ -1,5 +1,7 @@
 #include "standalone/FittedDocumentWindow.h"
 
+#include "core/SafeXml.h"
+
 #include <cmath>
 
 namespace ZB::StandaloneWindow
@@ -52,7 +54,7 @@ bool saveWindowBounds (const juce::File& file, juce::Rectangle<int> r)
 
 std::optional<juce::Rectangle<int>> loadWindowBounds (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file); // MERGE: the outside-XML reader
+    const auto xml = vant::parseSafeXmlFile (file);
     if (xml == nullptr || ! xml->hasTagName ("StandaloneWindow"))
         return std::nullopt;
     const juce::Rectangle<int> r (xml->getIntAttribute ("x"), xml->getIntAttribute ("y"),
