@@ -29,3 +29,6 @@ const std::vector<ZB::Tape::SongEntry>& VantView::recentEntries()
 int VantView::recentVisibleRows() const { return 6; }
 int VantView::recentScrollOffset() const { return 0; }
 void VantView::setRecentScrollOffset (int) {}
+void VantView::deleteTake (int) {}
+void VantView::removeSelectedRecent() {}
+void VantView::rereadRecentList() {}
