@@ -144,7 +144,7 @@ void MainComponent::openAudioSetup()
         return;
     }
     editor.audioSetupOpen = true;
-    editor.enterAudioSetupStep();
+    // MERGE: the onboarding dialogue hides its card and moves to its audio-setup step here.
 
     auto* content = new DeviceSetupContent (
         deviceManager, savedDeviceName,

@@ -1,6 +1,7 @@
 #include "standalone/FittedDocumentWindow.h"
 
 #include "core/SafeXml.h"
+#include "editor/EditorSizing.h"
 
 #include <cmath>
 
@@ -21,13 +22,11 @@ int clampEdge (int edge, int low, int room, int span)
     return juce::jmin (edge, low + room - span);
 }
 
-// MERGE: the editor's shared fitSizeWithin replaces this.
+// The editor's aspect-keeping shrink, in points.
 juce::Point<int> fitSizeWithin (juce::Point<int> content, juce::Point<int> available)
 {
-    const double sx = juce::jmax (available.x, 1) / (double) juce::jmax (content.x, 1);
-    const double sy = juce::jmax (available.y, 1) / (double) juce::jmax (content.y, 1);
-    const double scale = juce::jmin (1.0, sx, sy);
-    return { juce::jmax (1, (int) std::floor (content.x * scale)), juce::jmax (1, (int) std::floor (content.y * scale)) };
+    const auto fitted = vant::fitSizeWithin (content.x, content.y, available.x, available.y);
+    return { fitted.width, fitted.height };
 }
 } // namespace
 

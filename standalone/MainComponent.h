@@ -41,6 +41,7 @@ public:
     void muteForMissingDevice();
     void showAudioProblem();
     void startSupervision() { startTimer (100); }
+    void stopSupervision() { stopTimer(); }
 
     // ---- the remembered interface and the setup dialog ----------------------------------------------
     void openAudio();

@@ -21,14 +21,14 @@ VantoroApplication::MainWindow::MainWindow (ZB::Updater::LaunchHooks launchHooks
     refitToDisplay();
     vant::platform::useDarkTitleBar (getWindowHandle());
     bringToFront();
-    startTimer (startupTimer, 40);
+    juce::MultiTimer::startTimer (startupTimer, 40);
 }
 
 VantoroApplication::MainWindow::~MainWindow()
 {
     if (pendingRequest != nullptr)
         pendingRequest->stop();
-    stopTimer (startupTimer);
+    juce::MultiTimer::stopTimer (startupTimer);
     pendingRequest.reset();
     mainComponent.reset();
 }
@@ -100,13 +100,13 @@ void VantoroApplication::MainWindow::advanceStartup()
         pendingHandled = true;
         if (pending.launch && ZB::Updater::launchInstaller (pending.info, launch))
         {
-            stopTimer (startupTimer);
+            juce::MultiTimer::stopTimer (startupTimer);
             return;
         }
         if (pending.launch)
             pending.message = "Could not start the scheduled update. Choose try again.";
         view->messageText = {};
-        view->queueArtwork (ZB::findResourceFolderFrom (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
+        view->queueArtwork (findResourceFolderFrom (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
                                                         "render/ui"));
         return;
     }
@@ -180,7 +180,7 @@ void VantoroApplication::MainWindow::advanceStartup()
 
 void VantoroApplication::MainWindow::showRoom()
 {
-    stopTimer (startupTimer);
+    juce::MultiTimer::stopTimer (startupTimer);
     auto* component = mainComponent.release();
     setContentOwned (component, false); // the start-up view goes
     refitToDisplay();

@@ -2,6 +2,7 @@
 
 #include "core/ToneState.h"
 #include "engine/Version.h"
+#include "platform/QuitSignal.h"
 #include "standalone/MainWindow.h"
 
 #include <iostream>
@@ -28,6 +29,9 @@ const juce::String VantoroApplication::getApplicationVersion()
 
 void VantoroApplication::initialise (const juce::String&)
 {
+    vant::platform::catchQuitSignals();
+    quitSignalWatch.startTimer (100);
+
     // One program per user: a second start tells the first and leaves before any window exists.
     instance = vant::platform::SingleInstance::claim (vant::userDataFolder(),
                                                       [this] { anotherInstanceStarted ({}); });
@@ -44,8 +48,18 @@ void VantoroApplication::initialise (const juce::String&)
     mainWindow.swap (window);
 }
 
+void VantoroApplication::QuitSignalWatch::timerCallback()
+{
+    if (vant::platform::quitSignalArrived())
+    {
+        stopTimer();
+        app.systemRequestedQuit();
+    }
+}
+
 void VantoroApplication::shutdown()
 {
+    quitSignalWatch.stopTimer();
     auto window = std::move (mainWindow);
     window.reset();
     instance.reset();

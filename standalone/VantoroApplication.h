@@ -36,4 +36,14 @@ public:
     std::function<std::unique_ptr<MainWindow>()> makeWindow;
     // Called when another start knocked (after the window was raised), for tests.
     std::function<void()> onAnotherInstance;
+
+private:
+    // Turns a quit signal from the desktop into the same quit as the close button.
+    struct QuitSignalWatch : juce::Timer
+    {
+        explicit QuitSignalWatch (VantoroApplication& a) : app (a) {}
+        void timerCallback() override;
+        VantoroApplication& app;
+    };
+    QuitSignalWatch quitSignalWatch { *this };
 };
