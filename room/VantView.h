@@ -5,6 +5,7 @@
 #include "room/ArtLoader.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
+#include "screens/TapeDeckState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -140,6 +141,41 @@ public:
     int recentVisibleRows() const;
     int recentScrollOffset() const;
     void setRecentScrollOffset (int firstRow);
+
+    // ---- tape deck (screen, controls, take panel, recent list; defined in screens/) -----------------
+    const juce::Image& renderTapeScreen();
+    juce::String tapeScreenStateKey();
+    std::vector<TapeDeckBox> tapeDeckBoxes() const;
+    QuadTransform tapeScreenQuad() const;
+    juce::String tapeTitle (const ZB::Tape::Song& song);
+    double tapeTimeAtX (float x) const;
+    void dragTapeDeck (const juce::MouseEvent& e);
+    void releaseTapeDeck();
+    bool toggleTapePlayback();
+    void pauseTape();
+    void tickTapeDeck();
+    void closeTapeEntry();
+    void clickTapeSettingBox (const TapeDeckBox& box, juce::Point<float> p, bool shift);
+    void pressTapeButton (const juce::String& name);
+    bool isTakePanelShown() const;
+    bool takeBlinkOn() const;
+    void paintTakePanel (juce::Graphics& g, juce::Colour amber, juce::Colour dim, juce::Colour dark);
+    bool clickTakePanel (juce::Point<float> p);
+    void pressRec();
+    void stopTake();
+    void pressTakeButton (int index);
+    bool isTakePlaybackLoaded() const;
+    void openTakeFile (const juce::File& file);
+    void takeLoadFinished (const juce::String& error);
+    bool restoreDisplacedSong();
+    void unloadTape();
+    void deleteTake (int takeNumber);
+    void scrollRecentTo (float y);
+    void paintRecentList (juce::Graphics& g, const ZB::Tape::Song* song);
+    bool clickRecentColumn (juce::Point<float> p);
+    void clickRecentRow (int row, juce::Point<float> p);
+    void recentLoadFinished (const juce::String& file, const juce::String& error);
+    void removeSelectedRecent();
 
     // ---- input -------------------------------------------------------------------------------------
     void mouseMove (const juce::MouseEvent& e) override;
@@ -345,6 +381,7 @@ public:
     int tapeDragMode = 0;
     bool metronomeSliderDrag = false;
     juce::uint32 lastWheelStep = 0;
+    TapeDeckState deck; // the tape deck's screen, entry, take and recent-list state
 
     // ---- owner callbacks (empty until the editor sets them; empty ones are skipped) ----------------------
     std::function<void()> onHelp;

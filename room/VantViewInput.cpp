@@ -95,6 +95,7 @@ void VantView::mouseDown (const juce::MouseEvent& e)
         }
         if (onOffice || currentView == "above")
             currentView.clear();
+        closeTapeEntry();
     }
     roomDispatch (e, p, q);
 }
@@ -404,6 +405,11 @@ void VantView::mouseExit (const juce::MouseEvent&)
 
 void VantView::mouseDrag (const juce::MouseEvent& e)
 {
+    if (tapeDragMode != 0 && tapePlayer != nullptr)
+    {
+        dragTapeDeck (e);
+        return;
+    }
     if (activeTrack != nullptr && activeSlider != nullptr)
     {
         const float v = juce::jlimit (0.0f, 1.0f, dragValue + (trackPositionAt (e.position) - trackStart) * 0.3f);
@@ -427,6 +433,7 @@ void VantView::mouseUp (const juce::MouseEvent&)
 {
     mouseIsDown = false;
     pressFlash = 0.0f;
+    deck.pressFlash = 0.0f;
     repaint();
     if (delayHoldHeld)
     {
@@ -434,6 +441,8 @@ void VantView::mouseUp (const juce::MouseEvent&)
         if (onDelayHold)
             onDelayHold (false);
     }
+    if (tapeDragMode != 0 && tapePlayer != nullptr)
+        releaseTapeDeck();
     tapeDragMode = 0;
     if (stripPressed != 0)
     {
@@ -448,6 +457,7 @@ void VantView::focusLost (FocusChangeType)
 {
     mouseIsDown = false;
     pressFlash = 0.0f;
+    deck.pressFlash = 0.0f;
     if (delayHoldHeld)
     {
         delayHoldHeld = false;
@@ -530,6 +540,8 @@ bool VantView::keyPressed (const juce::KeyPress& key)
         repaint();
         return true;
     }
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && toggleTapePlayback())
+        return true;
     return false;
 }
 
