@@ -33,7 +33,7 @@ bool VantView::isTakePanelShown() const
 
 bool VantView::takeBlinkOn() const
 {
-    return takeRecorder != nullptr && takeRecorder->recording.load() && (juce::Time::getMillisecondCounter() / 450u) % 2u == 0u;
+    return takeRecorder != nullptr && takeRecorder->recording.load() && takeBlinkPhaseOn (juce::Time::getMillisecondCounter());
 }
 
 void VantView::paintTakePanel (juce::Graphics& g, juce::Colour amber, juce::Colour dim, juce::Colour dark)

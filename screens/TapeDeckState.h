@@ -69,6 +69,8 @@ inline constexpr juce::uint32 background = 0xff090603, amber = 0xffffaa3c, dim =
 
 // "m:ss" with whole minutes unlimited; negative seconds read 0:00.
 juce::String formatTapeTime (double seconds);
+// The REC blink: on for 450 ms, off for 450 ms, by the millisecond counter.
+inline bool takeBlinkPhaseOn (juce::uint32 ms) noexcept { return (ms / 450u) % 2u == 0u; }
 // The deck's monospace face ("Consolas", resolved to the embedded face).
 juce::Font tapeFont (float height, bool bold);
 // The recent list row's second line, e.g. "0:12 - end   85% +2% to 100%" or "your take   1:35".
