@@ -173,8 +173,10 @@ void VantView::paintRecentList (juce::Graphics& g, const ZB::Tape::Song* song)
     {
         g.setColour (dark);
         g.setFont (tapeFont (34, false));
-        g.drawText ("the songs you loop land here with their section,\nand come back with one click",
-                    juce::Rectangle<float> (1260, 70, 520, 80), juce::Justification::topLeft, true);
+        // Two lines in (1260, 70, 520, 80): drawText keeps to one line, so each line gets its half.
+        g.drawText ("the songs you loop land here with their section,", juce::Rectangle<float> (1260, 70, 520, 40),
+                    juce::Justification::topLeft, true);
+        g.drawText ("and come back with one click", juce::Rectangle<float> (1260, 110, 520, 40), juce::Justification::topLeft, true);
     }
 }
 

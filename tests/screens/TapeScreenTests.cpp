@@ -37,8 +37,11 @@ TEST_F (DeckFixture, EmptyDeckShowsItsTexts)
                0.97f);
     EXPECT_GT (textMatch (image, "click a number to type it", { 60, 466, 1140, 30 }, tapeFont (31, false), dark), 0.97f);
     EXPECT_GT (textMatch (image, "RECENT", { 1260, 10, 300, 40 }, tapeFont (36, false), dim), 0.97f);
-    EXPECT_GT (textMatch (image, "the songs you loop land here with their section,\nand come back with one click", { 1260, 70, 520, 80 },
-                          tapeFont (34, false), dark, juce::Justification::topLeft),
+    EXPECT_GT (textMatch (image, "the songs you loop land here with their section,", { 1260, 70, 520, 40 }, tapeFont (34, false), dark,
+                          juce::Justification::topLeft),
+               0.97f);
+    EXPECT_GT (textMatch (image, "and come back with one click", { 1260, 110, 520, 40 }, tapeFont (34, false), dark,
+                          juce::Justification::topLeft),
                0.97f);
     // The setting boxes still show the player's values; a wrong text does not match.
     EXPECT_GT (textMatch (image, "100%", { 108, 386, 124, 58 }, tapeFont (50, true), amber, juce::Justification::centred), 0.97f);

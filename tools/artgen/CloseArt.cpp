@@ -237,25 +237,25 @@ void tapeView (CloseUp& c, const juce::Image& room)
     // The transport keys: their boxes and their pressed and lit art, cut from copies of the plate.
     auto buttons = object();
     auto art = object();
-    for (const char* suffix : { "_pressed", "_on" })
+    for (const auto& key : tapeKeys())
     {
-        const bool pressed = juce::String (suffix) == "_pressed";
-        juce::Image keysImage = c.plate.createCopy();
+        const auto name = juce::String (key.name);
+        const auto b = place.map (key.box);
+        buttons->setProperty (name, box (b));
+        for (const char* suffix : { "_pressed", "_on" })
         {
-            juce::Graphics g (keysImage);
-            g.addTransform (place.transform());
-            for (const auto& key : tapeKeys())
-                drawTapeKey (g, key, pressed, ! pressed);
-        }
-        for (const auto& key : tapeKeys())
-        {
-            const auto name = juce::String (key.name);
-            const auto b = place.map (key.box);
-            buttons->setProperty (name, box (b));
+            const bool pressed = juce::String (suffix) == "_pressed";
             if (! pressed && name != "play" && name != "loop" && name != "rec")
                 continue; // only these three have an "on" state
+            // Each key alone in its state, cut within half the gap so no neighbour shows in the patch.
+            juce::Image keyImage = c.plate.createCopy();
+            {
+                juce::Graphics g (keyImage);
+                g.addTransform (place.transform());
+                drawTapeKey (g, key, pressed, ! pressed);
+            }
             const auto file = "_tape_button_" + name + suffix + ".png";
-            art->setProperty (name + suffix, writePatch (keysImage, b.expanded (3 * place.sx), c.folder().getChildFile (file), file));
+            art->setProperty (name + suffix, writePatch (keyImage, b.expanded (0.7f * place.sx), c.folder().getChildFile (file), file));
         }
     }
     c.json->setProperty ("buttons", buttons.get());
