@@ -227,6 +227,54 @@ TEST_F (TakeFixture, RecordingPanelTextsAndRecRefusals)
     EXPECT_EQ (core.recorder.lastTake, nullptr);
 }
 
+TEST_F (TakeFixture, FailedTakeIsNeverListedAndItsButtonsAreInert)
+{
+    auto failed = std::make_unique<ZB::TapeRecorder::Take>();
+    failed->number = 4;
+    failed->length = 12.0;
+    failed->message = "the disk is full";
+    failed->guitarFile = home.path().getChildFile ("never-written.wav");
+    core.recorder.lastTake = std::move (failed);
+    view->tickTapeDeck();
+    view->tickTapeDeck();
+    EXPECT_EQ (view->deck.lastListedTake, 0);
+    view->deck.recentReadTime = 0;
+    EXPECT_TRUE (view->recentEntries().empty());
+
+    const auto image = view->renderTapeScreen();
+    const juce::Colour red (TapeColours::recordRed);
+    EXPECT_GT (textMatch (image, "NOT SAVED", { 1260, 372, 516, 38 }, tapeFont (38, true), red, juce::Justification::centredRight), 0.97f);
+    EXPECT_GT (textMatch (image, "the disk is full", { 1260, 414, 520, 34 }, tapeFont (28, false), red, juce::Justification::centredLeft, true),
+               0.97f);
+    EXPECT_GT (textMatch (image, "DELETE", { 1664, 458, 108, 52 }, tapeFont (30, false), juce::Colour (TapeColours::dark),
+                          juce::Justification::centred, true),
+               0.97f);
+    int asked = 0;
+    view->onDeleteTake = [&] (int) { ++asked; };
+    pressPanelButton (2);
+    pressPanelButton (0);
+    EXPECT_EQ (asked, 0);
+    EXPECT_EQ (view->deck.pendingFile, "");
+    core.recorder.lastTake.reset();
+}
+
+TEST_F (TakeFixture, PressedPanelButtonStaysLitFor320Ms)
+{
+    recordTake (0.7);
+    view->onDeleteTake = [] (int) {};
+    pressPanelButton (2);
+    EXPECT_EQ (view->deck.takeButtonIndex, 2);
+    auto image = view->renderTapeScreen();
+    EXPECT_EQ (pixelAt (image, 1670, 462), cream); // lit: cream fill
+    view->tickTapeDeck();
+    EXPECT_EQ (view->deck.takeButtonIndex, 2);
+    view->deck.takeButtonTime -= 321;
+    view->tickTapeDeck();
+    EXPECT_EQ (view->deck.takeButtonIndex, -1);
+    image = view->renderTapeScreen();
+    EXPECT_NE (pixelAt (image, 1670, 462), cream);
+}
+
 TEST (Trash, InfoPathEscapesAndNamesStayUnique)
 {
     EXPECT_EQ (vant::platform::trashInfoPath ("/home/me/My Take #1 %.wav"), "/home/me/My%20Take%20%231%20%25.wav");
