@@ -3,14 +3,9 @@
 // builds a feature replaces its lines here.
 #include "room/VantView.h"
 
-void VantView::showNote (int, const juce::String&, const juce::String&, const juce::String&, const juce::String&, bool) {}
-void VantView::showMessageNote (const juce::String&) {}
-juce::String VantView::noteViewName() const { return "note_blue"; }
 
 bool VantView::paintLampPatch (juce::Graphics&, const juce::String&, const juce::String&, float) { return false; }
 void VantView::paintLedGlow (juce::Graphics&, juce::Point<float>, float, juce::Colour, float) {}
-void VantView::paintRoomNote (juce::Graphics&) {}
-void VantView::paintNoteView (juce::Graphics&) {}
 void VantView::paintRoomFrames (juce::Graphics&) {}
 void VantView::paintCloseUpFrames (juce::Graphics&) {}
 void VantView::paintRoomClock (juce::Graphics&) {}

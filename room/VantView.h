@@ -3,6 +3,7 @@
 #include "core/PitchDetector.h"
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
+#include "room/NoteSurface.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
@@ -186,6 +187,18 @@ public:
     std::unique_ptr<juce::ComponentMovementWatcher> activityWatcher;
     // Tone-name field of the paper (the paper keeps its own editing and caret flags).
     TextFieldModel nameField;
+
+    // ---- sticky note (one at a time, on the wall spot of its colour) --------------------------------
+    NoteSurface note;     // starts cleared: blue, no text
+    bool noteHeld = false; // a held note is not replaced by messages nor cleared by its second action
+    juce::Image noteFarTexture, noteNearTexture; // rendered for noteTextureKey
+    juce::String noteTextureKey;
+    juce::Image noteWallWarp, noteViewWarp; // the warp caches of the wall note and the note view
+    juce::String noteWallWarpKey, noteViewWarpKey;
+    bool roomNoteQuad (SceneQuad& out) const; // view pixels; false without text or spot
+    void ensureNoteTextures();
+    bool clickNote (juce::Point<float> p);    // the mouse-down's note rule; true when it took the click
+    bool hoverNote (juce::Point<float> p);    // the note view's hover; true when nothing else may hover
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;
