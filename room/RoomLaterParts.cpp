@@ -6,18 +6,12 @@
 
 bool VantView::paintLampPatch (juce::Graphics&, const juce::String&, const juce::String&, float) { return false; }
 void VantView::paintLedGlow (juce::Graphics&, juce::Point<float>, float, juce::Colour, float) {}
-void VantView::paintRoomFrames (juce::Graphics&) {}
-void VantView::paintCloseUpFrames (juce::Graphics&) {}
 void VantView::paintRoomClock (juce::Graphics&) {}
 void VantView::paintClockView (juce::Graphics&) {}
 void VantView::paintRoomMeter (juce::Graphics&) {}
 void VantView::paintMeterView (juce::Graphics&) {}
 void VantView::paintAboveLights (juce::Graphics&) {}
 void VantView::paintCloseUpLights (juce::Graphics&) {}
-void VantView::roomLightMap() {}
-void VantView::setupFrameSlots() {}
-void VantView::chooseFramePicture (int) {}
-void VantView::clearFramePicture (int) {}
 std::vector<std::pair<int, juce::Rectangle<float>>> VantView::clockButtons() const { return {}; }
 void VantView::applyClockButton (int) {}
 void VantView::tickClock() {}

@@ -119,7 +119,6 @@ public:
     void paintMetronomeView (juce::Graphics& g);
     void paintTapeView (juce::Graphics& g);
     void paintPaper (juce::Graphics& g);
-    void roomLightMap();
     void setupFrameSlots();
     void chooseFramePicture (int slot);
     void clearFramePicture (int slot);
@@ -199,6 +198,18 @@ public:
     void ensureNoteTextures();
     bool clickNote (juce::Point<float> p);    // the mouse-down's note rule; true when it took the click
     bool hoverNote (juce::Point<float> p);    // the note view's hover; true when nothing else may hover
+
+    // ---- picture frames (declared after the picture pool: the open chooser goes first) -------------
+    juce::String frameDefaults;                   // eight "d" (built-in picture) or "-" (empty)
+    std::array<int, 8> frameGenerations {};       // raised by every choice and clear of a slot
+    std::unique_ptr<juce::FileChooser> frameChooser; // the picture chooser now open
+    std::map<juce::String, juce::Image> viewLightImages;
+    void ensureFrameDefaults();
+    void loadFramePictures();
+    void framePictureChosen (int slot, const juce::File& result);
+    void loadFramePictureAsync (int slot, const juce::File& file);
+    const juce::Image& roomLightMap();
+    juce::Image viewLightMap (const juce::String& view);
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;
