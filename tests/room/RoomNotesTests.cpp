@@ -324,3 +324,20 @@ TEST (RoomNotes, RendersEveryColourToPng)
         view->note.hover = 0;
     }
 }
+
+TEST (RoomNotes, AColourWithoutASpotIsNeitherDrawnNorOpened)
+{
+    auto view = makeRoom();
+    view->showMessageNote ("Saved");
+    SceneQuad wall;
+    ASSERT_TRUE (view->roomNoteQuad (wall));
+    const auto centre = (wall.p0 + wall.p2) / 2.0f;
+    const auto with = paintToImage (*view);
+    view->noteSpots.erase ("pink");
+    EXPECT_FALSE (view->roomNoteQuad (wall));
+    const auto without = paintToImage (*view);
+    EXPECT_NE (with.getPixelAt ((int) centre.x, (int) centre.y), without.getPixelAt ((int) centre.x, (int) centre.y));
+    view->zoom = 0.0f;
+    click (*view, centre);
+    EXPECT_NE (view->currentView, "note_pink");
+}
