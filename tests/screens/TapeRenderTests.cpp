@@ -51,6 +51,13 @@ TEST_F (DeckFixture, RendersOfTheTapeCloseView)
     const auto strip = atScreen (60.0f + 1140.0f * 27.5f / 95.0f + 0.5f, 200.0f);
     EXPECT_GT (image.getPixelAt ((int) strip.x, (int) strip.y).getRed(), 120);
 
+    // The same screen on the deck in the room.
+    view->currentView.clear();
+    view->zoom = 0.0f;
+    write (paintToImage (*view), "room-with-tape.png");
+    view->currentView = "tape";
+    view->zoom = 1.0f;
+
     // The take panel while recording, over the song.
     core.recorder.recording.store (true);
     core.recorder.takeRate.store (48000.0);
