@@ -82,6 +82,7 @@ public:
     void confirmRemoveFromList (int count, const juce::String& name);
     void showMonoTrackNotice();
     void applyEqCharacterChoice (int menuResult); // 1 Clean, 2 Warm; 0 (dismissed) changes nothing
+    void toggleMono(); // the strip's MONO/STEREO button
     void showUpdatedNotice();
     void refreshUpdateStatus();
     // The note headline of a status message: up to the first " - ", then up to the first ". ".
