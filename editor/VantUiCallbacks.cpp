@@ -31,6 +31,21 @@ void VantUi::installCallbacks()
         });
     };
     room.onOffice = [this] { setOfficeShown (true); };
+    room.onHelp = [this] {
+        if (isHelpMapShown())
+            hideHelpMap();
+        else
+            showHelpMap();
+    };
+    room.onAnyMouseDown = [this] (const juce::MouseEvent&) {
+        if (isHelpMapShown())
+            hideHelpMap();
+    };
+    supportCard.onClose = [this] { supportCard.setVisible (false); };
+    updateCard.onNotYet = [this] {
+        installPending = false; // an installer check still running then installs nothing
+        updateCard.setVisible (false);
+    };
     room.onMono = [this] { toggleMono(); };
     // The recorder outlives the editor: its callback finds the room through a weak reference.
     juce::WeakReference<VantView> weakRoom (view.get());

@@ -186,7 +186,11 @@ TEST_F (Binding, WidthGateModeAndTapeLevel)
 TEST_F (Binding, RoomFindsTheControlsByIdAndNoControlIsShown)
 {
     auto& room = *ui->view;
-    EXPECT_EQ (room.knobStrips.count ("reverb_TONE") == 0 || room.knobStrips.at ("reverb_TONE").slider == &ui->reverbToneSlider, true);
+    // The binding creates no knob entries: the room holds exactly the ids its scene declares.
+    VantView fresh (generatedArt());
+    ASSERT_EQ (room.knobStrips.size(), fresh.knobStrips.size());
+    for (const auto& [id, strip] : fresh.knobStrips)
+        EXPECT_EQ (room.knobStrips.count (id), 1u) << id;
     for (const auto& [id, strip] : room.knobStrips)
         EXPECT_NE (strip.slider, nullptr) << id; // every declared knob is bound
     EXPECT_EQ (room.sliderFor ("delay_DTIME"), &ui->timeKnob);
