@@ -75,6 +75,7 @@ public:
     void showSongLoadProblem (const juce::String& error);
     void songLoadFinished (const juce::String& error);
     void chooseSong();
+    void songChosen (const juce::File& file); // the song chooser's result
     void showEqCharacterMenu();
     void setPower (bool on);
     void openAudioSetup();

@@ -282,6 +282,21 @@ TEST_F (Notices, MonoButtonAndItsMarker)
     EXPECT_FALSE (plugin.monoSoundFile.existsAsFile());
 }
 
+TEST_F (Notices, ChosenSongGoesTheDroppedFileWayOnlyWhenItIsAFile)
+{
+    auto& editor = makePlugin();
+    std::vector<juce::File> loads;
+    editor.view->onSongFile = [&] (const juce::File& f) { loads.push_back (f); };
+    const auto song = home.path().getChildFile ("song.wav");
+    song.replaceWithText ("x");
+    editor.songChosen ({});
+    editor.songChosen (home.path());
+    editor.songChosen (home.path().getChildFile ("gone.wav"));
+    EXPECT_TRUE (loads.empty());
+    editor.songChosen (song);
+    EXPECT_EQ (loads, std::vector<juce::File> { song });
+}
+
 TEST_F (Notices, EqCharacterChoice)
 {
     auto& editor = makePlugin();
