@@ -256,6 +256,11 @@ public:
     juce::Slider* masterSlider = nullptr;
     juce::Slider* widthSlider = nullptr;
     bool isPlugin = false;
+    // Editor frame: flags the editor sets on the room.
+    bool isStandaloneApp = false; // the process is the standalone program
+    bool monoLocked = false;      // the strip's mono indicator follows a one-channel output and is locked
+    // Tape screen entry points the editor calls after its confirmation cards and song loads.
+    void rereadRecentList(); // the next recent-list request reads the song list again
 
     std::map<juce::String, juce::Slider*> boundSliders;
 
