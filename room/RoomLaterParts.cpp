@@ -13,8 +13,6 @@ void VantView::paintRoomNote (juce::Graphics&) {}
 void VantView::paintNoteView (juce::Graphics&) {}
 void VantView::paintRoomFrames (juce::Graphics&) {}
 void VantView::paintCloseUpFrames (juce::Graphics&) {}
-void VantView::paintRoomClock (juce::Graphics&) {}
-void VantView::paintClockView (juce::Graphics&) {}
 void VantView::paintRoomMeter (juce::Graphics&) {}
 void VantView::paintMeterView (juce::Graphics&) {}
 void VantView::paintAboveLights (juce::Graphics&) {}
@@ -23,6 +21,3 @@ void VantView::roomLightMap() {}
 void VantView::setupFrameSlots() {}
 void VantView::chooseFramePicture (int) {}
 void VantView::clearFramePicture (int) {}
-std::vector<std::pair<int, juce::Rectangle<float>>> VantView::clockButtons() const { return {}; }
-void VantView::applyClockButton (int) {}
-void VantView::tickClock() {}

@@ -3,6 +3,7 @@
 #include "core/PitchDetector.h"
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
+#include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 
@@ -122,7 +123,7 @@ public:
     void setupFrameSlots();
     void chooseFramePicture (int slot);
     void clearFramePicture (int slot);
-    std::vector<std::pair<int, juce::Rectangle<float>>> clockButtons() const;
+    std::vector<ClockButton> clockButtons() const;
     void applyClockButton (int id);
     void tickClock();
     bool clickTunerFace (juce::Point<float> platePoint);
@@ -231,6 +232,10 @@ public:
     double tunerZoneSince = 0.0, tunerLastTick = 0.0;
     int tunerLastNote = -1;
     float strobePhase = 0.0f;
+
+    // Practice clock (timer, time of day, countdown); advanced by tickClock on the 16 ms timer.
+    PracticeClock clock { juce::Time::getMillisecondCounterHiRes() };
+    juce::String clockText() const;
 
     // Fit: plate pixels -> view pixels (cover, centred across, bottom aligned).
     juce::AffineTransform fitTransform;
