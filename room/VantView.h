@@ -113,6 +113,12 @@ public:
     void paintMeterView (juce::Graphics& g);
     void paintAboveLights (juce::Graphics& g);
     void paintCloseUpLights (juce::Graphics& g);
+    // Lights and meters: a pedal's lamp level in a close-up, its LEDs, and the meter ladders.
+    float pedalLight (const juce::String& name) const;
+    void paintPedalLeds (juce::Graphics& g, const juce::String& pedal, const std::vector<juce::Point<float>>& points, float light);
+    void paintTwelveStepLadders (juce::Graphics& g, const juce::String& view, float opacity);
+    void paintMeterLadders (juce::Graphics& g, const std::vector<juce::Point<float>>& leds, const juce::String& view,
+                            float opacity, float glowRadius);
     void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
     void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
     void paintTunerFace (juce::Graphics& g);
