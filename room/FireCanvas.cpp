@@ -96,12 +96,14 @@ void FireCanvas::paint (juce::Graphics& g)
     g.drawImage (image, { 0.0f, 0.3f * h, w, juce::jmax (h - 0.3f * h, 0.0f) }, juce::RectanglePlacement::stretchToFit);
     g.setOpacity (1.0f);
 
+    // Each gradient is transparent beyond its band, so only the band is filled (same pixels, a
+    // fraction of the fill work at large sizes).
     juce::ColourGradient rise (juce::Colours::transparentBlack, 0.0f, 0.0f, smoke, 0.0f, h, false);
     rise.addColour (0.55, juce::Colours::transparentBlack);
     g.setGradientFill (rise);
-    g.fillAll();
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.55f * h, w, 0.45f * h).getSmallestIntegerContainer());
     g.setGradientFill (juce::ColourGradient (smoke, 0.0f, 0.0f, juce::Colours::transparentBlack, 0.28f * w, 0.0f, false));
-    g.fillAll();
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 0.28f * w, h).getSmallestIntegerContainer());
     g.setGradientFill (juce::ColourGradient (smoke, w, 0.0f, juce::Colours::transparentBlack, 0.72f * w, 0.0f, false));
-    g.fillAll();
+    g.fillRect (juce::Rectangle<float> (0.72f * w, 0.0f, 0.28f * w, h).getSmallestIntegerContainer());
 }
