@@ -101,3 +101,39 @@ TEST (FireCanvas, StepsStayBelowTheSeedAndTheImageShowsInTheLowerBand)
     EXPECT_LT (out.getPixelAt (98, 4).getRed(), 40);
 }
 } // namespace
+
+namespace
+{
+TEST (VisualActivity, ReportsMovesResizesPeerAndShowingChanges)
+{
+    juce::Component window, panel, child;
+    window.setSize (300, 300);
+    window.addAndMakeVisible (panel);
+    panel.setBounds (0, 0, 200, 200);
+    panel.addAndMakeVisible (child);
+    child.setBounds (10, 10, 50, 50);
+    int calls = 0;
+    {
+        ZB::VisualActivity watcher (&child, [&calls] { ++calls; });
+        auto changes = [&] (auto&& action) {
+            const int before = calls;
+            action();
+            return calls - before;
+        };
+        EXPECT_GT (changes ([&] { child.setBounds (20, 10, 50, 50); }), 0);
+        EXPECT_GT (changes ([&] { child.setSize (60, 60); }), 0);
+        EXPECT_GT (changes ([&] { panel.setTopLeftPosition (5, 5); }), 0); // an ancestor moves it too
+        EXPECT_GT (changes ([&] { window.addToDesktop (0); window.setVisible (true); }), 0);
+        ASSERT_TRUE (child.isShowing());
+        EXPECT_GT (changes ([&] { child.setVisible (false); }), 0);
+        EXPECT_GT (changes ([&] { child.setVisible (true); }), 0);
+        // Taking the window off the desktop is not reported by JUCE's watcher; the fire's own tick
+        // finds itself hidden and stops (tested above).
+        window.removeFromDesktop();
+    }
+    // Gone with its owner: later changes call nothing.
+    const int after = calls;
+    child.setBounds (0, 0, 10, 10);
+    EXPECT_EQ (calls, after);
+}
+} // namespace
