@@ -5,6 +5,7 @@
 
 #include "core/MetronomeEngine.h"
 #include "core/TapePlayer.h"
+#include "room/FireCanvas.h"
 
 namespace
 {
@@ -152,5 +153,29 @@ TEST_F (LightsRender, ClockCounting)
     write (enlarged (room, view->clockCase.transformedBy (view->fitTransform).getSmallestIntegerContainer(), 4),
            folder.getChildFile ("clock_room_closer.png"));
     EXPECT_TRUE (folder.getChildFile ("clock_run_out_dark.png").existsAsFile());
+}
+TEST (FireRender, EmbersAfterThreeSeconds)
+{
+    const auto folder = juce::File (VANT_BINARY_DIR).getChildFile ("room-renders");
+    folder.createDirectory();
+    FireCanvas fire;
+    fire.setSize (640, 360);
+    for (int i = 0; i < 90; ++i)
+        fire.step();
+    juce::Image image (juce::Image::RGB, 640, 360, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        fire.paint (g);
+    }
+    write (image, folder.getChildFile ("fire.png"));
+    // The heat never rises above 0.16 (palette entry 40, a dark red at alpha 97) and dies out within
+    // a few rows of the bottom, where the rising smoke gradient is darkest: the whole canvas reads as
+    // smoke, within a few levels.
+    for (auto p : { juce::Point<int> (320, 40), juce::Point<int> (320, 300), juce::Point<int> (320, 355), juce::Point<int> (1, 300) })
+    {
+        const auto c = image.getPixelAt (p.x, p.y);
+        EXPECT_NEAR (c.getRed(), 0x0b, 3) << p.x << "," << p.y;
+        EXPECT_NEAR (c.getBlue(), 0x0c, 3) << p.x << "," << p.y;
+    }
 }
 } // namespace
