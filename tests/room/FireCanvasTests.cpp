@@ -6,8 +6,16 @@
 
 namespace
 {
+// Windows need an X server (the tests run under xvfb-run).
+bool haveDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 TEST (FireCanvas, TimerRunsOnlyWhileShowingAndClicksPassThrough)
 {
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
     FireCanvas fire;
     fire.setSize (320, 180);
     EXPECT_FALSE (fire.isShowing());
@@ -106,6 +114,8 @@ namespace
 {
 TEST (VisualActivity, ReportsMovesResizesPeerAndShowingChanges)
 {
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
     juce::Component window, panel, child;
     window.setSize (300, 300);
     window.addAndMakeVisible (panel);
