@@ -4,6 +4,7 @@
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
 #include "room/NoteSurface.h"
+#include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
@@ -115,6 +116,12 @@ public:
     void paintMeterView (juce::Graphics& g);
     void paintAboveLights (juce::Graphics& g);
     void paintCloseUpLights (juce::Graphics& g);
+    // Lights and meters: a pedal's lamp level in a close-up, its LEDs, and the meter ladders.
+    float pedalLight (const juce::String& name) const;
+    void paintPedalLeds (juce::Graphics& g, const juce::String& pedal, const std::vector<juce::Point<float>>& points, float light);
+    void paintTwelveStepLadders (juce::Graphics& g, const juce::String& view, float opacity);
+    void paintMeterLadders (juce::Graphics& g, const std::vector<juce::Point<float>>& leds, const juce::String& view,
+                            float opacity, float glowRadius);
     void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
     void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
     void paintTunerFace (juce::Graphics& g);
@@ -124,7 +131,7 @@ public:
     void setupFrameSlots();
     void chooseFramePicture (int slot);
     void clearFramePicture (int slot);
-    std::vector<std::pair<int, juce::Rectangle<float>>> clockButtons() const;
+    std::vector<ClockButton> clockButtons() const;
     void applyClockButton (int id);
     void tickClock();
     bool clickTunerFace (juce::Point<float> platePoint);
@@ -299,6 +306,10 @@ public:
     double tunerZoneSince = 0.0, tunerLastTick = 0.0;
     int tunerLastNote = -1;
     float strobePhase = 0.0f;
+
+    // Practice clock (timer, time of day, countdown); advanced by tickClock on the 16 ms timer.
+    PracticeClock clock { juce::Time::getMillisecondCounterHiRes() };
+    juce::String clockText() const;
 
     // Fit: plate pixels -> view pixels (cover, centred across, bottom aligned).
     juce::AffineTransform fitTransform;
