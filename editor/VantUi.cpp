@@ -60,6 +60,7 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
 
     // The room, then the office, from the same artwork folder.
     view = std::make_unique<VantView> (environment.artFolder);
+    view->setOpaque (true); // it fills itself whole, so the editor's own fill beneath it is skipped
     // [office view] the office is created here and added below, after the update card.
 
     addChildComponent (supportCard);

@@ -75,6 +75,7 @@ public:
     void showSongLoadProblem (const juce::String& error);
     void songLoadFinished (const juce::String& error);
     void chooseSong();
+    void songChosen (const juce::File& file); // the song chooser's result
     void showEqCharacterMenu();
     void setPower (bool on);
     void openAudioSetup();
@@ -82,6 +83,7 @@ public:
     void confirmRemoveFromList (int count, const juce::String& name);
     void showMonoTrackNotice();
     void applyEqCharacterChoice (int menuResult); // 1 Clean, 2 Warm; 0 (dismissed) changes nothing
+    void toggleMono(); // the strip's MONO/STEREO button
     void showUpdatedNotice();
     void refreshUpdateStatus();
     // The note headline of a status message: up to the first " - ", then up to the first ". ".

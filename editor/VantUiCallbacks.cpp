@@ -30,6 +30,32 @@ void VantUi::installCallbacks()
                 ui->songLoadFinished (error);
         });
     };
+    room.onOffice = [this] { setOfficeShown (true); };
+    room.onHelp = [this] {
+        if (isHelpMapShown())
+            hideHelpMap();
+        else
+            showHelpMap();
+    };
+    room.onAnyMouseDown = [this] (const juce::MouseEvent&) {
+        if (isHelpMapShown())
+            hideHelpMap();
+    };
+    supportCard.onClose = [this] { supportCard.setVisible (false); };
+    updateCard.onNotYet = [this] {
+        installPending = false; // an installer check still running then installs nothing
+        updateCard.setVisible (false);
+    };
+    room.onMono = [this] { toggleMono(); };
+    // The recorder outlives the editor: its callback finds the room through a weak reference.
+    juce::WeakReference<VantView> weakRoom (view.get());
+    core->recorder.onTakeChanged = [weakRoom] {
+        if (auto* r = weakRoom.get())
+        {
+            r->listFinishedTake();
+            r->repaint();
+        }
+    };
     room.onDelayHold = [this] (bool held) {
         if (held)
         {
@@ -38,4 +64,34 @@ void VantUi::installCallbacks()
         }
         engine->params.delayHold = held;
     };
+}
+
+void VantUi::toggleMono()
+{
+    if (core->monoOutput.load())
+    {
+        showMonoTrackNotice();
+        return;
+    }
+    auto& params = engine->params;
+    const bool mono = ! params.mono;
+    params.mono = mono;
+    // The standalone program remembers the choice as a marker file; a failure to write it is silent.
+    if (standaloneApp && monoSoundFile != juce::File())
+    {
+        if (mono)
+        {
+            monoSoundFile.getParentDirectory().createDirectory();
+            monoSoundFile.create();
+        }
+        else
+        {
+            monoSoundFile.deleteFile();
+        }
+    }
+    if (view != nullptr && view->monoShown != mono)
+    {
+        view->monoShown = mono;
+        view->repaint();
+    }
 }

@@ -183,13 +183,18 @@ void VantUi::chooseSong()
     juce::Component::SafePointer<VantUi> safe (this);
     songChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe] (const juce::FileChooser& chooser) {
-                                  auto* ui = safe.getComponent();
-                                  const auto file = chooser.getResult();
-                                  if (ui == nullptr || file == juce::File() || file.isDirectory() || ! file.existsAsFile())
-                                      return;
-                                  if (ui->view != nullptr && ui->view->onSongFile)
-                                      ui->view->onSongFile (file);
+                                  if (auto* ui = safe.getComponent())
+                                      ui->songChosen (chooser.getResult());
                               });
+}
+
+void VantUi::songChosen (const juce::File& file)
+{
+    // Nothing chosen, a folder, or a file that is not there: nothing happens.
+    if (file == juce::File() || file.isDirectory() || ! file.existsAsFile())
+        return;
+    if (view != nullptr && view->onSongFile)
+        view->onSongFile (file);
 }
 
 void VantUi::showEqCharacterMenu()

@@ -3,9 +3,12 @@
 #include "core/PitchDetector.h"
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
+#include "room/NoteSurface.h"
+#include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
+#include "screens/TapeDeckState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -113,17 +116,22 @@ public:
     void paintMeterView (juce::Graphics& g);
     void paintAboveLights (juce::Graphics& g);
     void paintCloseUpLights (juce::Graphics& g);
+    // Lights and meters: a pedal's lamp level in a close-up, its LEDs, and the meter ladders.
+    float pedalLight (const juce::String& name) const;
+    void paintPedalLeds (juce::Graphics& g, const juce::String& pedal, const std::vector<juce::Point<float>>& points, float light);
+    void paintTwelveStepLadders (juce::Graphics& g, const juce::String& view, float opacity);
+    void paintMeterLadders (juce::Graphics& g, const std::vector<juce::Point<float>>& leds, const juce::String& view,
+                            float opacity, float glowRadius);
     void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
     void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
     void paintTunerFace (juce::Graphics& g);
     void paintMetronomeView (juce::Graphics& g);
     void paintTapeView (juce::Graphics& g);
     void paintPaper (juce::Graphics& g);
-    void roomLightMap();
     void setupFrameSlots();
     void chooseFramePicture (int slot);
     void clearFramePicture (int slot);
-    std::vector<std::pair<int, juce::Rectangle<float>>> clockButtons() const;
+    std::vector<ClockButton> clockButtons() const;
     void applyClockButton (int id);
     void tickClock();
     bool clickTunerFace (juce::Point<float> platePoint);
@@ -142,6 +150,41 @@ public:
     int recentVisibleRows() const;
     int recentScrollOffset() const;
     void setRecentScrollOffset (int firstRow);
+
+    // ---- tape deck (screen, controls, take panel, recent list; defined in screens/) -----------------
+    const juce::Image& renderTapeScreen();
+    juce::String tapeScreenStateKey();
+    std::vector<TapeDeckBox> tapeDeckBoxes() const;
+    QuadTransform tapeScreenQuad() const;
+    juce::String tapeTitle (const ZB::Tape::Song& song);
+    double tapeTimeAtX (float x) const;
+    void dragTapeDeck (const juce::MouseEvent& e);
+    void releaseTapeDeck();
+    bool toggleTapePlayback();
+    void pauseTape();
+    void tickTapeDeck();
+    void closeTapeEntry();
+    void clickTapeSettingBox (const TapeDeckBox& box, juce::Point<float> p, bool shift);
+    void pressTapeButton (const juce::String& name);
+    bool isTakePanelShown() const;
+    bool takeBlinkOn() const;
+    void paintTakePanel (juce::Graphics& g, juce::Colour amber, juce::Colour dim, juce::Colour dark);
+    bool clickTakePanel (juce::Point<float> p);
+    void pressRec();
+    void stopTake();
+    void pressTakeButton (int index);
+    bool isTakePlaybackLoaded() const;
+    void openTakeFile (const juce::File& file);
+    void takeLoadFinished (const juce::String& error);
+    bool restoreDisplacedSong();
+    void unloadTape();
+    void deleteTake (int takeNumber);
+    void scrollRecentTo (float y);
+    void paintRecentList (juce::Graphics& g, const ZB::Tape::Song* song);
+    bool clickRecentColumn (juce::Point<float> p);
+    void clickRecentRow (int row, juce::Point<float> p);
+    void recentLoadFinished (const juce::String& file, const juce::String& error);
+    void removeSelectedRecent();
 
     // ---- input -------------------------------------------------------------------------------------
     void mouseMove (const juce::MouseEvent& e) override;
@@ -188,6 +231,30 @@ public:
     // Tone-name field of the paper (the paper keeps its own editing and caret flags).
     TextFieldModel nameField;
 
+    // ---- sticky note (one at a time, on the wall spot of its colour) --------------------------------
+    NoteSurface note;     // starts cleared: blue, no text
+    bool noteHeld = false; // a held note is not replaced by messages nor cleared by its second action
+    juce::Image noteFarTexture, noteNearTexture; // rendered for noteTextureKey
+    juce::String noteTextureKey;
+    juce::Image noteWallWarp, noteViewWarp; // the warp caches of the wall note and the note view
+    juce::String noteWallWarpKey, noteViewWarpKey;
+    bool roomNoteQuad (SceneQuad& out) const; // view pixels; false without text or spot
+    void ensureNoteTextures();
+    bool clickNote (juce::Point<float> p);    // the mouse-down's note rule; true when it took the click
+    bool hoverNote (juce::Point<float> p);    // the note view's hover; true when nothing else may hover
+
+    // ---- picture frames (declared after the picture pool: the open chooser goes first) -------------
+    juce::String frameDefaults;                   // eight "d" (built-in picture) or "-" (empty)
+    std::array<int, 8> frameGenerations {};       // raised by every choice and clear of a slot
+    std::unique_ptr<juce::FileChooser> frameChooser; // the picture chooser now open
+    std::map<juce::String, juce::Image> viewLightImages;
+    void ensureFrameDefaults();
+    void loadFramePictures();
+    void framePictureChosen (int slot, const juce::File& result);
+    void loadFramePictureAsync (int slot, const juce::File& file);
+    const juce::Image& roomLightMap();
+    juce::Image viewLightMap (const juce::String& view);
+
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;
     ZB::TapeRecorder* takeRecorder = nullptr;
@@ -200,9 +267,7 @@ public:
     bool isStandaloneApp = false; // the process is the standalone program
     bool monoLocked = false;      // the strip's mono indicator follows a one-channel output and is locked
     // Tape screen entry points the editor calls after its confirmation cards and song loads.
-    void deleteTake (int takeNumber); // the take confirmed in "Delete take n?"
-    void removeSelectedRecent();      // the entries confirmed in "Remove ... from the list?"
-    void rereadRecentList();          // the next recent-list request reads the song list again
+    void rereadRecentList(); // the next recent-list request reads the song list again
 
     std::map<juce::String, juce::Slider*> boundSliders;
 
@@ -241,6 +306,10 @@ public:
     double tunerZoneSince = 0.0, tunerLastTick = 0.0;
     int tunerLastNote = -1;
     float strobePhase = 0.0f;
+
+    // Practice clock (timer, time of day, countdown); advanced by tickClock on the 16 ms timer.
+    PracticeClock clock { juce::Time::getMillisecondCounterHiRes() };
+    juce::String clockText() const;
 
     // Fit: plate pixels -> view pixels (cover, centred across, bottom aligned).
     juce::AffineTransform fitTransform;
@@ -356,6 +425,7 @@ public:
     int tapeDragMode = 0;
     bool metronomeSliderDrag = false;
     juce::uint32 lastWheelStep = 0;
+    TapeDeckState deck; // the tape deck's screen, entry, take and recent-list state
 
     // ---- owner callbacks (empty until the editor sets them; empty ones are skipped) ----------------------
     std::function<void()> onHelp;

@@ -87,6 +87,20 @@ TEST_F (Binding, EveryControlWritesExactlyItsFieldByTheTableScale)
     EXPECT_EQ (sliders, 29); // 18 knobs, 3 mode sliders, the reverb tone, 6 EQ bands and the EQ level
 }
 
+TEST_F (Binding, StepsOfTheFinerAndTheModeControls)
+{
+    EXPECT_DOUBLE_EQ (ui->sensitivityKnob.getInterval(), 0.001);
+    for (auto& band : ui->eqBandSliders)
+        EXPECT_DOUBLE_EQ (band.getInterval(), 0.1);
+    EXPECT_DOUBLE_EQ (ui->eqLevelSlider.getInterval(), 0.1);
+    for (auto* mode : { &ui->gateModeSlider, &ui->delayModeSlider, &ui->reverbModeSlider })
+        EXPECT_DOUBLE_EQ (mode->getInterval(), 1.0);
+    EXPECT_DOUBLE_EQ (ui->driveKnob.getInterval(), 0.01);
+    // A Sensitivity of 0.123 stays 0.123 (a 0.01 step would round it).
+    ui->sensitivityKnob.setValue (0.123, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (params().compSens, 0.123f);
+}
+
 TEST_F (Binding, LoadingAToneMovesEveryControlBack)
 {
     auto document = ToneState::toXml (params());
@@ -186,7 +200,11 @@ TEST_F (Binding, WidthGateModeAndTapeLevel)
 TEST_F (Binding, RoomFindsTheControlsByIdAndNoControlIsShown)
 {
     auto& room = *ui->view;
-    EXPECT_EQ (room.knobStrips.count ("reverb_TONE") == 0 || room.knobStrips.at ("reverb_TONE").slider == &ui->reverbToneSlider, true);
+    // The binding creates no knob entries: the room holds exactly the ids its scene declares.
+    VantView fresh (generatedArt());
+    ASSERT_EQ (room.knobStrips.size(), fresh.knobStrips.size());
+    for (const auto& [id, strip] : fresh.knobStrips)
+        EXPECT_EQ (room.knobStrips.count (id), 1u) << id;
     for (const auto& [id, strip] : room.knobStrips)
         EXPECT_NE (strip.slider, nullptr) << id; // every declared knob is bound
     EXPECT_EQ (room.sliderFor ("delay_DTIME"), &ui->timeKnob);

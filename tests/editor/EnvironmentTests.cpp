@@ -108,6 +108,23 @@ TEST_F (Environment, TapeSwitchWithABadFileChangesNothing)
     EXPECT_FALSE (player.loop.load());
 }
 
+TEST_F (Environment, DroppedSongLoadsThroughTheTapeAndReportsAFailure)
+{
+    auto& editor = makePlugin();
+    const auto good = writeSine (home.path().getChildFile ("good.wav"), 1.0);
+    editor.view->onSongFile (good);
+    ASSERT_TRUE (waitFor ([&] { return core->tape.currentSong() != nullptr && ! core->tape.loading.load(); }, 5000));
+    EXPECT_FALSE (editor.popup.isVisible());
+    EXPECT_EQ (ZB::Tape::readSongList().size(), 1u); // the song is recorded in the song list
+
+    const auto bad = home.path().getChildFile ("bad.mp3");
+    bad.replaceWithText ("not audio at all");
+    editor.view->onSongFile (bad);
+    ASSERT_TRUE (waitFor ([&] { return editor.popup.isVisible(); }, 5000));
+    EXPECT_EQ (editor.popup.title, "That song didn't load");
+    EXPECT_EQ (editor.noteShown.colour, 2);
+}
+
 TEST_F (Environment, GuideSwitchIsClamped)
 {
     const std::pair<const char*, int> cases[] = { { "0", 1 }, { "x", 1 }, { "9", 4 }, { "2", 2 }, { "1", 1 }, { "-5", 1 } };

@@ -255,6 +255,48 @@ TEST_F (Notices, PowerSwitch)
     EXPECT_FALSE (plugin.firstLightPending);
 }
 
+TEST_F (Notices, MonoButtonAndItsMarker)
+{
+    auto& editor = makeStandalone();
+    editor.view->onMono();
+    EXPECT_TRUE (params().mono);
+    EXPECT_TRUE (editor.monoSoundFile.existsAsFile());
+    EXPECT_TRUE (editor.view->monoShown);
+    auto& again = makeStandalone(); // the marker starts the next run in mono
+    EXPECT_TRUE (params().mono);
+    again.view->onMono();
+    EXPECT_FALSE (params().mono);
+    EXPECT_FALSE (again.monoSoundFile.existsAsFile());
+
+    // On a one-channel output only the notice comes; nothing changes.
+    core->monoOutput = true;
+    again.view->onMono();
+    EXPECT_FALSE (params().mono);
+    EXPECT_EQ (again.popup.title, "This track is mono");
+
+    // The plug-in touches no file.
+    core->monoOutput = false;
+    auto& plugin = makePlugin();
+    plugin.view->onMono();
+    EXPECT_TRUE (params().mono);
+    EXPECT_FALSE (plugin.monoSoundFile.existsAsFile());
+}
+
+TEST_F (Notices, ChosenSongGoesTheDroppedFileWayOnlyWhenItIsAFile)
+{
+    auto& editor = makePlugin();
+    std::vector<juce::File> loads;
+    editor.view->onSongFile = [&] (const juce::File& f) { loads.push_back (f); };
+    const auto song = home.path().getChildFile ("song.wav");
+    song.replaceWithText ("x");
+    editor.songChosen ({});
+    editor.songChosen (home.path());
+    editor.songChosen (home.path().getChildFile ("gone.wav"));
+    EXPECT_TRUE (loads.empty());
+    editor.songChosen (song);
+    EXPECT_EQ (loads, std::vector<juce::File> { song });
+}
+
 TEST_F (Notices, EqCharacterChoice)
 {
     auto& editor = makePlugin();

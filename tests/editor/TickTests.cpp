@@ -109,6 +109,17 @@ TEST_F (Tick, HelpMapClosesWhenTheRoomMovesOn)
     editor.timerCallback();
     EXPECT_FALSE (editor.isHelpMapShown());
 
+    // The strip's help button toggles it; any press in the room closes it.
+    editor.view->currentView.clear();
+    editor.view->onHelp();
+    EXPECT_TRUE (editor.isHelpMapShown());
+    editor.view->onHelp();
+    EXPECT_FALSE (editor.isHelpMapShown());
+    editor.view->onHelp();
+    editor.view->onAnyMouseDown (mouseOn (*editor.view, { 700.0f, 300.0f }));
+    EXPECT_FALSE (editor.isHelpMapShown());
+    editor.view->currentView = "amp";
+
     // Not opened in a close view or in the dark.
     editor.showHelpMap();
     EXPECT_FALSE (editor.isHelpMapShown());
