@@ -76,6 +76,23 @@ void VantoroApplication::anotherInstanceStarted (const juce::String&)
         onAnotherInstance();
 }
 
+// JUCE's timers may fire a little early, so the deadline is checked and the wait resumed when short.
+static void quitAfter (juce::uint32 deadline, std::function<void()> quit)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const int remaining = (int) (deadline - now);
+    juce::Timer::callAfterDelay (juce::jmax (1, remaining), [deadline, quit]
+                                 {
+                                     if ((int) (deadline - juce::Time::getMillisecondCounter()) > 0)
+                                     {
+                                         quitAfter (deadline, quit);
+                                         return;
+                                     }
+                                     if (juce::JUCEApplication::getInstance() != nullptr && quit)
+                                         quit();
+                                 });
+}
+
 void VantoroApplication::systemRequestedQuit()
 {
     if (quitRequested)
@@ -87,9 +104,5 @@ void VantoroApplication::systemRequestedQuit()
         mainWindow->setEnabled (false); // this also freezes the start-up stages
         mainWindow->repaint();
     }
-    juce::Timer::callAfterDelay (80, [quit = quitAction]
-                                 {
-                                     if (juce::JUCEApplication::getInstance() != nullptr && quit)
-                                         quit();
-                                 });
+    quitAfter (juce::Time::getMillisecondCounter() + 80, quitAction);
 }

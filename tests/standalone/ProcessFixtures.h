@@ -9,6 +9,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <spawn.h>
@@ -198,7 +199,10 @@ public:
 
     bool connect (const juce::String& from, const juce::String& to)
     {
-        return client != nullptr && jack_connect (client, from.toRawUTF8(), to.toRawUTF8()) == 0;
+        if (client == nullptr)
+            return false;
+        const int r = jack_connect (client, from.toRawUTF8(), to.toRawUTF8());
+        return r == 0 || r == EEXIST;
     }
 
     juce::String toneName() const { return juce::String (jack_port_name (out)); }

@@ -106,6 +106,15 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
     env.set ("JACK_DEFAULT_SERVER", server.name);
     ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
     ASSERT_TRUE (program.started());
+    juce::Thread::sleep (700);
+    const auto splash = screenshot ("startup-view");
+    ASSERT_TRUE (splash.isValid());
+    EXPECT_GT (meanBrightness (splash, defaultWindow), 0.01f) << "the start-up view shows in the window";
+
+    // A second start under the same HOME tells the first and leaves within 2 s.
+    ChildProgram second ({ VANT_STANDALONE_PROGRAM }, env);
+    EXPECT_EQ (second.waitForExit (2000), 0);
+    EXPECT_TRUE (program.isRunning());
 
     JackProbe probe (server.name, 440.0, 0.25f, 48000 * 3);
     ASSERT_TRUE (probe.isOpen());
@@ -115,9 +124,10 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
     for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
         EXPECT_TRUE (ports.contains (name)) << name << " in " << ports.joinIntoString (", ");
 
-    ASSERT_TRUE (probe.connect (probe.toneName(), "Vantoro:in_1"));
-    ASSERT_TRUE (probe.connect ("Vantoro:out_1", probe.inputName (0)));
-    ASSERT_TRUE (probe.connect ("Vantoro:out_2", probe.inputName (1)));
+    // The ports can show a moment before they accept connections.
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect (probe.toneName(), "Vantoro:in_1"); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_1", probe.inputName (0)); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_2", probe.inputName (1)); }, 5000));
 
     // The room is shown and lit once the remembered device is confirmed; then listen for 1.5 s.
     juce::Thread::sleep (3000);
@@ -149,6 +159,26 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
 
     program.signal (SIGTERM);
     EXPECT_EQ (program.waitForExit (10000), 0) << "the program quits cleanly";
+}
+
+TEST (StandaloneProgram, ProgramsUnderDifferentHomesBothRun)
+{
+    TempFolder a ("program-home-a"), b ("program-home-b");
+    makeHome (a.dir, false);
+    makeHome (b.dir, false);
+    juce::StringPairArray envA, envB;
+    envA.set ("HOME", a.dir.getFullPathName());
+    envB.set ("HOME", b.dir.getFullPathName());
+    envA.set ("JACK_DEFAULT_SERVER", "vant-no-such-server");
+    envB.set ("JACK_DEFAULT_SERVER", "vant-no-such-server");
+    ChildProgram first ({ VANT_STANDALONE_PROGRAM }, envA), other ({ VANT_STANDALONE_PROGRAM }, envB);
+    juce::Thread::sleep (3000);
+    EXPECT_TRUE (first.isRunning());
+    EXPECT_TRUE (other.isRunning());
+    first.signal (SIGTERM);
+    other.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit (10000), 0);
+    EXPECT_EQ (other.waitForExit (10000), 0);
 }
 
 TEST (StandaloneProgram, FirstRunShowsTheDarkRoomAndTheSetupDialog)
