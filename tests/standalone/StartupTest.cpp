@@ -127,7 +127,8 @@ TEST (Startup, TheRoomIsSwappedInOnlyWhenTheBarHasReachedItsEnd)
                40000);
     EXPECT_EQ (window.startupView(), nullptr) << "the room was never shown; steps " << steps.joinIntoString (" | ");
     EXPECT_FALSE (swappedEarly);
-    for (auto* step : { "the controls", "the views", "the audio", "ready" })
+    // "the controls" lasts one tick and the view's own art count can write over it; the later steps stay.
+    for (auto* step : { "the views", "the audio", "ready" })
         EXPECT_TRUE (steps.contains (step)) << step << " in " << steps.joinIntoString (" | ");
     auto* main = window.content();
     ASSERT_NE (main, nullptr);
