@@ -381,6 +381,7 @@ void VantView::tick()
     if (currentView == "paper" && ! paperEntered)
         rescanTones();
     paperEntered = currentView == "paper";
+    tickScreens();
 
     // The tape deck's own bookkeeping while its view is open.
     if (currentView == "tape" && tapePlayer != nullptr && zoom > 0.02f)

@@ -5,6 +5,8 @@
 #include "room/ArtLoader.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
+#include "screens/MetronomePanelState.h"
+#include "screens/ScreenSlots.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -111,7 +113,7 @@ public:
     void paintMeterView (juce::Graphics& g);
     void paintAboveLights (juce::Graphics& g);
     void paintCloseUpLights (juce::Graphics& g);
-    void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
+    void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
     void paintTunerFace (juce::Graphics& g);
     void paintMetronomeView (juce::Graphics& g);
@@ -127,8 +129,8 @@ public:
     bool clickTunerFace (juce::Point<float> platePoint);
     bool clickTapeDeck (const juce::MouseEvent& e);
     bool keyTapeNumberEntry (const juce::KeyPress& key);
-    bool hitMetronomePanel (juce::Point<float> viewPoint, int& control, juce::Point<float>& panelPoint);
-    void clickMetronomePanel (int control, juce::Point<float> panelPoint);
+    bool hitMetronomePanel (juce::Point<float> viewPoint, MetronomeControl& control, juce::Point<float>& panelPoint);
+    void clickMetronomePanel (const MetronomeControl& control, juce::Point<float> panelPoint);
     void rescanTones();
     bool toPaperPoint (juce::Point<float> viewPoint, juce::Point<float>& out) const;
     void clickPaper (juce::Point<float> paperPoint, bool shift);
@@ -140,6 +142,31 @@ public:
     int recentVisibleRows() const;
     int recentScrollOffset() const;
     void setRecentScrollOffset (int firstRow);
+
+    // ---- room screens: screen panels, metronome panel and close view, tuner face -----------------------
+    bool isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const;
+    void paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
+                          const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled);
+    std::pair<juce::Image, juce::String> currentMetronomePanel();
+    juce::String metronomePanelStateKey();
+    std::vector<MetronomeControl> metronomeControls() const;
+    void paintMetronomePanel (juce::Graphics& g);
+    juce::String metronomeOrderText() const;
+    juce::String metronomeSubdivisionText() const;
+    int shownMetronomeTempo() const;
+    QuadTransform metronomeScreenQuad() const;
+    void setMetronomeValue (int id, double value);
+    bool keyMetronomeEntry (const juce::KeyPress& key);
+    void dragMetronomeVolume (juce::Point<float> viewPoint);
+    void tickMetronomePanel();
+    // The room's handlers hand these to the screens: true when a screen took the event.
+    bool dragScreens (const juce::MouseEvent& e);
+    void releaseScreens();
+    void doubleClickScreens (const juce::MouseEvent& e);
+    bool keyScreens (const juce::KeyPress& key);
+    void tickScreens();
+    ScreenSlots screenSlots;
+    MetronomePanelState metronomePanelState;
 
     // ---- input -------------------------------------------------------------------------------------
     void mouseMove (const juce::MouseEvent& e) override;

@@ -188,14 +188,18 @@ bool VantView::closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> 
 
     if (view == "metronome")
     {
-        int control = 0;
+        MetronomeControl control;
         juce::Point<float> panelPoint;
         if (hitMetronomePanel (p, control, panelPoint))
         {
-            clickMetronomePanel (control, panelPoint);
+            if (control.id != 0 && control.enabled != 0)
+                clickMetronomePanel (control, panelPoint);
+            else
+                metronomePanelState.entryId = 0;
             repaint();
             return true;
         }
+        metronomePanelState.entryId = 0;
         if (auto buttons = viewButtons.find (view); buttons != viewButtons.end())
             for (const auto& [name, box] : buttons->second)
                 if (box.transformedBy (fitTransform).contains (p))
@@ -404,6 +408,8 @@ void VantView::mouseExit (const juce::MouseEvent&)
 
 void VantView::mouseDrag (const juce::MouseEvent& e)
 {
+    if (dragScreens (e))
+        return;
     if (activeTrack != nullptr && activeSlider != nullptr)
     {
         const float v = juce::jlimit (0.0f, 1.0f, dragValue + (trackPositionAt (e.position) - trackStart) * 0.3f);
@@ -441,6 +447,7 @@ void VantView::mouseUp (const juce::MouseEvent&)
         repaint();
     }
     metronomeSliderDrag = false;
+    releaseScreens();
     clearDragTargets();
 }
 
@@ -457,9 +464,9 @@ void VantView::focusLost (FocusChangeType)
     repaint();
 }
 
-void VantView::mouseDoubleClick (const juce::MouseEvent&)
+void VantView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    // The paper's name field selects a word here; it comes with the paper screen.
+    doubleClickScreens (e);
 }
 
 void VantView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -519,7 +526,8 @@ bool VantView::keyPressed (const juce::KeyPress& key)
     }
     if (currentView == "tape" && keyTapeNumberEntry (key))
         return true;
-    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && currentView == "metronome" && metronome != nullptr)
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && currentView == "metronome" && metronome != nullptr
+        && metronomePanelState.entryId == 0)
     {
         if (spaceHeld)
             return true;
@@ -530,7 +538,7 @@ bool VantView::keyPressed (const juce::KeyPress& key)
         repaint();
         return true;
     }
-    return false;
+    return keyScreens (key);
 }
 
 bool VantView::keyStateChanged (bool isKeyDown)

@@ -177,6 +177,7 @@ void metronomeView (CloseUp& c, const juce::Image& room)
             [&] (juce::Graphics& g, const Look& look) { drawMetronome (g, look); });
     const auto q = metronomeScreen();
     c.json->setProperty ("metro_screen", pointsOf (q, place));
+    c.json->setProperty ("screenquad", pointsOf (q, place)); // the metronome close view's own screen
     auto buttons = object();
     auto art = object();
     juce::Image pressed = c.plate.createCopy();
