@@ -8,6 +8,7 @@
 #include "room/TextFieldModel.h"
 #include "screens/MetronomePanelState.h"
 #include "screens/ScreenSlots.h"
+#include "screens/ToneBrowserState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -167,8 +168,29 @@ public:
     void doubleClickScreens (const juce::MouseEvent& e);
     bool keyScreens (const juce::KeyPress& key);
     void tickScreens();
+    // Tone paper.
+    void saveToneFromPaper();
+    void runPendingToneAction (const juce::String& path);
+    void showPaperMessage (const juce::String& text);
+    void clickToneRow (int index);
+    void startToneAction (int action, int index);
+    void cancelToneAction();
+    struct PaperHotspot
+    {
+        juce::Rectangle<float> area;
+        int id;
+    };
+    std::vector<PaperHotspot> paperHotspots() const;
+    int paperHotspotAt (juce::Point<float> paperPoint) const;
+    float paperTextWidth (int n) const;
+    int paperCaretAt (float x) const;
+    void renderPaper (juce::Graphics& g);
+    juce::String paperCacheKey() const;
+    bool keyPaper (const juce::KeyPress& key);
+    void tickPaper();
     ScreenSlots screenSlots;
     MetronomePanelState metronomePanelState;
+    ToneBrowserState paper;
 
     // ---- input -------------------------------------------------------------------------------------
     void mouseMove (const juce::MouseEvent& e) override;
@@ -390,7 +412,7 @@ public:
     std::function<void (const juce::File&)> onLoadTone;
     std::function<void()> onSavePresetAs;
     std::function<bool (const juce::String&)> onSaveTone;
-    std::function<void (const juce::File&)> onDeleteFile;
+    std::function<bool (const juce::File&)> onDeleteFile; // true when the file is gone
     std::function<void (int, const juce::String&)> onRemoveRecent;
     std::function<void (int)> onDeleteTake;
 

@@ -5,13 +5,8 @@
 
 void VantView::paintTapeScreen (juce::Graphics&, const SceneQuad&, float, juce::Image&, juce::String&) {}
 void VantView::paintTapeView (juce::Graphics&) {}
-void VantView::paintPaper (juce::Graphics&) {}
 bool VantView::clickTapeDeck (const juce::MouseEvent&) { return false; }
 bool VantView::keyTapeNumberEntry (const juce::KeyPress&) { return false; }
-void VantView::rescanTones() {}
-bool VantView::toPaperPoint (juce::Point<float>, juce::Point<float>&) const { return false; }
-void VantView::clickPaper (juce::Point<float>, bool) {}
-void VantView::updatePaperHover (const juce::MouseEvent&) {}
 void VantView::listFinishedTake() {}
 void VantView::dropDeletedSong() {}
 bool VantView::toTapeScreenPoint (juce::Point<float>, juce::Point<float>&) const { return false; }

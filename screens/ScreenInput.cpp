@@ -5,6 +5,17 @@
 
 bool VantView::dragScreens (const juce::MouseEvent& e)
 {
+    if (paper.selectingName && paper.nameFieldFocused && currentView == "paper")
+    {
+        juce::Point<float> pt;
+        if (toPaperPoint (e.position, pt))
+        {
+            nameField.moveCaret (paperCaretAt (pt.x), true);
+            paper.caretVisible = true;
+            repaint();
+        }
+        return true;
+    }
     if (metronomeSliderDrag && metronome != nullptr)
     {
         dragMetronomeVolume (e.position);
@@ -15,18 +26,16 @@ bool VantView::dragScreens (const juce::MouseEvent& e)
 
 void VantView::releaseScreens()
 {
-}
-
-void VantView::doubleClickScreens (const juce::MouseEvent&)
-{
+    paper.selectingName = false;
 }
 
 bool VantView::keyScreens (const juce::KeyPress& key)
 {
-    return keyMetronomeEntry (key);
+    return keyMetronomeEntry (key) || keyPaper (key);
 }
 
 void VantView::tickScreens()
 {
     tickMetronomePanel();
+    tickPaper();
 }
