@@ -166,7 +166,6 @@ public:
     bool dragScreens (const juce::MouseEvent& e);
     void releaseScreens();
     void doubleClickScreens (const juce::MouseEvent& e);
-    bool keyScreens (const juce::KeyPress& key);
     void tickScreens();
     // Tone paper.
     void saveToneFromPaper();

@@ -524,6 +524,8 @@ bool VantView::keyPressed (const juce::KeyPress& key)
             onHelpKey();
         return true;
     }
+    if (keyPaper (key)) // before Space, so a space typed into the tone name stays in it
+        return true;
     if (currentView == "tape" && keyTapeNumberEntry (key))
         return true;
     if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && currentView == "metronome" && metronome != nullptr
@@ -538,7 +540,7 @@ bool VantView::keyPressed (const juce::KeyPress& key)
         repaint();
         return true;
     }
-    return keyScreens (key);
+    return keyMetronomeEntry (key);
 }
 
 bool VantView::keyStateChanged (bool isKeyDown)

@@ -1,5 +1,5 @@
-// The room's drag, release, double-click, key and tick handlers hand their events to the screens
-// here: the metronome's volume drag and number entry, the paper's name field and messages.
+// The room's drag, release, double-click and tick handlers hand their events to the screens here:
+// the metronome's volume drag and panel timers, the paper's name-field drag, scan, caret and messages.
 #include "core/MetronomeEngine.h"
 #include "room/VantView.h"
 
@@ -27,11 +27,6 @@ bool VantView::dragScreens (const juce::MouseEvent& e)
 void VantView::releaseScreens()
 {
     paper.selectingName = false;
-}
-
-bool VantView::keyScreens (const juce::KeyPress& key)
-{
-    return keyMetronomeEntry (key) || keyPaper (key);
 }
 
 void VantView::tickScreens()
