@@ -149,12 +149,23 @@ TEST_F (Metronome, CloseViewShowsPressedAndLitSprites)
             changed += idle.getPixelAt (x, y) != running.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (changed, runBox.getWidth() * runBox.getHeight() / 20);
 
-    // In the dark the close view shows no screen.
-    view.lightLevel = 0.0f;
+    // In the dark the close view draws nothing of its own, the screen included.
     const auto screen = view.objectQuad ("metronome");
     const auto centre = ((screen.p0 + screen.p2) / 2.0f).transformedBy (view.fitTransform).toInt();
-    const auto dark = paintToImage (view);
-    EXPECT_NE (dark.getPixelAt (centre.x, centre.y), running.getPixelAt (centre.x, centre.y));
+    auto ownLayer = [&] {
+        juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g (image);
+        view.paintMetronomeView (g);
+        return image;
+    };
+    EXPECT_EQ (ownLayer().getPixelAt (centre.x, centre.y).getAlpha(), 255);
+    view.lightLevel = 0.0f;
+    const auto dark = ownLayer();
+    int drawn = 0;
+    for (int y = 0; y < dark.getHeight(); y += 4)
+        for (int x = 0; x < dark.getWidth(); x += 4)
+            drawn += dark.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_EQ (drawn, 0);
 }
 
 TEST_F (Metronome, PanelClicksReachThePanelAndNeverTheButtons)
