@@ -64,6 +64,24 @@ TEST_F (Panel, StandardLayoutTabsAndBottomBar)
     EXPECT_EQ (control (15).label, "Tempo");
 }
 
+TEST_F (Panel, PluginShowsDawSyncInPlaceOfNext)
+{
+    room.view->isPlugin = true;
+    metro().hostSync = true;
+    expectBounds (control (14), 412, 28, 179.76f, 58);
+    EXPECT_EQ (text (14), "DAW SYNC");
+    clickValue (14);
+    EXPECT_FALSE (metro().hostSync.load());
+    EXPECT_EQ (text (14), "FREE RUN");
+
+    // With sync on, the click started and no host tempo, the last readout asks for the DAW.
+    metro().hostSync = true;
+    metro().toggleRunning();
+    const auto image = panelImage();
+    EXPECT_GT (countNear (image, { 784, 47, 186, 53 }, juce::Colour (0xFF9A5A1E), 40), 40);
+    EXPECT_EQ (countNear (image, { 784, 47, 186, 53 }, juce::Colour (0xFF1F7A4D), 40), 0);
+}
+
 TEST_F (Panel, LearnAndAdvancedLayouts)
 {
     metro().setMode ("learn");
