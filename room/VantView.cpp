@@ -368,11 +368,7 @@ void VantView::tick()
     tickScreens();
 
     // The tape deck's own bookkeeping while its view is open.
-    if (currentView == "tape" && tapePlayer != nullptr && zoom > 0.02f)
-    {
-        listFinishedTake();
-        dropDeletedSong();
-    }
+    tickTapeDeck();
 
     // Control strip glows.
     const int w = getWidth(), h = getHeight();

@@ -10,6 +10,7 @@
 #include "screens/MetronomePanelState.h"
 #include "screens/ScreenSlots.h"
 #include "screens/ToneBrowserState.h"
+#include "screens/TapeDeckState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -118,7 +119,7 @@ public:
     void paintAboveLights (juce::Graphics& g);
     void paintCloseUpLights (juce::Graphics& g);
     void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
-    void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
+    void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTunerFace (juce::Graphics& g);
     void paintMetronomeView (juce::Graphics& g);
     void paintTapeView (juce::Graphics& g);
@@ -190,6 +191,40 @@ public:
     ScreenSlots screenSlots;
     MetronomePanelState metronomePanelState;
     ToneBrowserState paper;
+    // ---- tape deck (screen, controls, take panel, recent list; defined in screens/) -----------------
+    const juce::Image& renderTapeScreen();
+    juce::String tapeScreenStateKey();
+    std::vector<TapeDeckBox> tapeDeckBoxes() const;
+    QuadTransform tapeScreenQuad() const;
+    juce::String tapeTitle (const ZB::Tape::Song& song);
+    double tapeTimeAtX (float x) const;
+    void dragTapeDeck (const juce::MouseEvent& e);
+    void releaseTapeDeck();
+    bool toggleTapePlayback();
+    void pauseTape();
+    void tickTapeDeck();
+    void closeTapeEntry();
+    void clickTapeSettingBox (const TapeDeckBox& box, juce::Point<float> p, bool shift);
+    void pressTapeButton (const juce::String& name);
+    bool isTakePanelShown() const;
+    bool takeBlinkOn() const;
+    void paintTakePanel (juce::Graphics& g, juce::Colour amber, juce::Colour dim, juce::Colour dark);
+    bool clickTakePanel (juce::Point<float> p);
+    void pressRec();
+    void stopTake();
+    void pressTakeButton (int index);
+    bool isTakePlaybackLoaded() const;
+    void openTakeFile (const juce::File& file);
+    void takeLoadFinished (const juce::String& error);
+    bool restoreDisplacedSong();
+    void unloadTape();
+    void deleteTake (int takeNumber);
+    void scrollRecentTo (float y);
+    void paintRecentList (juce::Graphics& g, const ZB::Tape::Song* song);
+    bool clickRecentColumn (juce::Point<float> p);
+    void clickRecentRow (int row, juce::Point<float> p);
+    void recentLoadFinished (const juce::String& file, const juce::String& error);
+    void removeSelectedRecent();
 
     // ---- input -------------------------------------------------------------------------------------
     void mouseMove (const juce::MouseEvent& e) override;
@@ -405,8 +440,6 @@ public:
                      juce::Point<float> platePosition, int frame, float opacity);
     // Soft radial glows drawn once per size and then blitted at their level.
     juce::Image warmLightSprite, ampGlowSprite;
-    juce::Image metronomeScreenCache, tapeScreenCache;
-    juce::String metronomeScreenKey, tapeScreenKey;
 
     // ---- input state -----------------------------------------------------------------------------------
     juce::Slider* activeSlider = nullptr;
@@ -421,6 +454,7 @@ public:
     int tapeDragMode = 0;
     bool metronomeSliderDrag = false;
     juce::uint32 lastWheelStep = 0;
+    TapeDeckState deck; // the tape deck's screen, entry, take and recent-list state
 
     // ---- owner callbacks (empty until the editor sets them; empty ones are skipped) ----------------------
     std::function<void()> onHelp;

@@ -96,6 +96,7 @@ void VantView::mouseDown (const juce::MouseEvent& e)
         }
         if (onOffice || currentView == "above")
             currentView.clear();
+        closeTapeEntry();
     }
     roomDispatch (e, p, q);
 }
@@ -413,6 +414,11 @@ void VantView::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragScreens (e))
         return;
+    if (tapeDragMode != 0 && tapePlayer != nullptr)
+    {
+        dragTapeDeck (e);
+        return;
+    }
     if (activeTrack != nullptr && activeSlider != nullptr)
     {
         const float v = juce::jlimit (0.0f, 1.0f, dragValue + (trackPositionAt (e.position) - trackStart) * 0.3f);
@@ -436,6 +442,7 @@ void VantView::mouseUp (const juce::MouseEvent&)
 {
     mouseIsDown = false;
     pressFlash = 0.0f;
+    deck.pressFlash = 0.0f;
     repaint();
     if (delayHoldHeld)
     {
@@ -443,6 +450,8 @@ void VantView::mouseUp (const juce::MouseEvent&)
         if (onDelayHold)
             onDelayHold (false);
     }
+    if (tapeDragMode != 0 && tapePlayer != nullptr)
+        releaseTapeDeck();
     tapeDragMode = 0;
     if (stripPressed != 0)
     {
@@ -458,6 +467,7 @@ void VantView::focusLost (FocusChangeType)
 {
     mouseIsDown = false;
     pressFlash = 0.0f;
+    deck.pressFlash = 0.0f;
     if (delayHoldHeld)
     {
         delayHoldHeld = false;
@@ -543,6 +553,8 @@ bool VantView::keyPressed (const juce::KeyPress& key)
         repaint();
         return true;
     }
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && toggleTapePlayback())
+        return true;
     return keyMetronomeEntry (key);
 }
 

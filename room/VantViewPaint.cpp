@@ -87,7 +87,7 @@ void VantView::paintRoomLayers (juce::Graphics& g)
     }
     if (tapePlayer != nullptr && zoom <= 0.999f && L >= 0.02f)
     {
-        paintTapeScreen (g, tapeScreenQuadPoints, L * 0.55f, tapeScreenCache, tapeScreenKey);
+        paintTapeScreen (g, tapeScreenQuadPoints, L * 0.55f, screenSlots.tapeRoomWarp);
         if (tapePlayer->loop.load())
             paintLampPatch (g, "room", "tape", L * (1.0f - zoom));
     }

@@ -21,6 +21,12 @@ TEST (ScreenRender, RoomAndMetronomeModes)
     const auto q = room.view->metronomeScreenQuadPoints;
     const auto centre = ((q.p0 + q.p2) / 2.0f).transformedBy (room.view->fitTransform).toInt();
     EXPECT_GT (image.getPixelAt (centre.x, centre.y).getBrightness(), 0.35f);
+    // Both screens went through their room warps, the small ones through reduced copies.
+    const auto& slots = room.view->screenSlots;
+    EXPECT_TRUE (slots.metronomeRoomWarp.image.isValid());
+    EXPECT_TRUE (slots.tapeRoomWarp.image.isValid());
+    EXPECT_TRUE (slots.metronomeScaledPanel.image.isValid());
+    EXPECT_TRUE (slots.tapeScaledPanel.image.isValid());
 
     room.show ("metronome");
     for (auto mode : { "standard", "learn", "advanced" })
