@@ -19,6 +19,7 @@ struct ScreenFixture
         view.fadeIn = 1.0f;
         view.metronome = &core.metronome;
         view.pitchDetector = &core.tuner;
+        view.tapePlayer = &core.tape;
         for (int i = 0; i < 6; ++i)
             view.paper.toneFiles.add ("/tones/Tone " + juce::String (i + 1) + ".xml");
     }
