@@ -6,6 +6,7 @@
 #include "core/TapeRecorder.h"
 #include "room/ArtImage.h"
 #include "room/FittedArtCache.h"
+#include "room/RoomLights.h"
 #include "room/VisualActivity.h"
 
 #include <cmath>
@@ -157,7 +158,7 @@ void VantView::ensureViewPatches (const juce::String& view)
         auto source = patchSources.find (name);
         if (source == patchSources.end())
             continue;
-        patch.image = loadArtImage (source->second.file);
+        patch.image = loadLightPatchImage (source->second.file, source->second.feathered);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
 #include "room/NoteSurface.h"
+#include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
@@ -118,6 +119,12 @@ public:
     void paintMeterView (juce::Graphics& g);
     void paintAboveLights (juce::Graphics& g);
     void paintCloseUpLights (juce::Graphics& g);
+    // Lights and meters: a pedal's lamp level in a close-up, its LEDs, and the meter ladders.
+    float pedalLight (const juce::String& name) const;
+    void paintPedalLeds (juce::Graphics& g, const juce::String& pedal, const std::vector<juce::Point<float>>& points, float light);
+    void paintTwelveStepLadders (juce::Graphics& g, const juce::String& view, float opacity);
+    void paintMeterLadders (juce::Graphics& g, const std::vector<juce::Point<float>>& leds, const juce::String& view,
+                            float opacity, float glowRadius);
     void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTunerFace (juce::Graphics& g);
@@ -127,7 +134,7 @@ public:
     void setupFrameSlots();
     void chooseFramePicture (int slot);
     void clearFramePicture (int slot);
-    std::vector<std::pair<int, juce::Rectangle<float>>> clockButtons() const;
+    std::vector<ClockButton> clockButtons() const;
     void applyClockButton (int id);
     void tickClock();
     bool clickTunerFace (juce::Point<float> platePoint);
@@ -303,6 +310,11 @@ public:
     juce::Slider* masterSlider = nullptr;
     juce::Slider* widthSlider = nullptr;
     bool isPlugin = false;
+    // Editor frame: flags the editor sets on the room.
+    bool isStandaloneApp = false; // the process is the standalone program
+    bool monoLocked = false;      // the strip's mono indicator follows a one-channel output and is locked
+    // Tape screen entry points the editor calls after its confirmation cards and song loads.
+    void rereadRecentList(); // the next recent-list request reads the song list again
 
     std::map<juce::String, juce::Slider*> boundSliders;
 
@@ -341,6 +353,10 @@ public:
     double tunerZoneSince = 0.0, tunerLastTick = 0.0;
     int tunerLastNote = -1;
     float strobePhase = 0.0f;
+
+    // Practice clock (timer, time of day, countdown); advanced by tickClock on the 16 ms timer.
+    PracticeClock clock { juce::Time::getMillisecondCounterHiRes() };
+    juce::String clockText() const;
 
     // Fit: plate pixels -> view pixels (cover, centred across, bottom aligned).
     juce::AffineTransform fitTransform;

@@ -233,13 +233,12 @@ bool VantView::closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> 
                     return true;
                 }
     if (view == "clock")
-        for (const auto& [id, box] : clockButtons())
-            if (box.transformedBy (fitTransform).contains (p))
-            {
-                applyClockButton (id);
-                repaint();
-                return true;
-            }
+        if (const int id = clockButtonAt (clockButtons(), p); id >= 0) // the buttons are in view pixels
+        {
+            applyClockButton (id);
+            repaint();
+            return true;
+        }
     if (view == "pedalboard")
     {
         if (boardOutline.contains (q))

@@ -328,6 +328,11 @@ void VantView::recentLoadFinished (const juce::String& file, const juce::String&
     repaint();
 }
 
+void VantView::rereadRecentList()
+{
+    deck.recentReadTime = 0;
+}
+
 void VantView::removeSelectedRecent()
 {
     const bool single = deck.pendingRemoveFile.isNotEmpty();
