@@ -168,6 +168,18 @@ TEST_F (Metronome, CloseViewShowsPressedAndLitSprites)
     EXPECT_EQ (drawn, 0);
 }
 
+TEST_F (Metronome, TheBeatLampFollowsTheFlash)
+{
+    auto& view = *room.view;
+    const auto led = view.viewLeds.at ("metronome").front().transformedBy (view.fitTransform).toInt();
+    room.core.metronome.flash = 0.0f;
+    const auto off = paintToImage (view).getPixelAt (led.x, led.y);
+    room.core.metronome.flash = 1.0f;
+    const auto on = paintToImage (view).getPixelAt (led.x, led.y);
+    EXPECT_GT (on.getRed(), off.getRed() + 40);
+    EXPECT_GT (on.getRed(), on.getBlue() + 80);
+}
+
 TEST_F (Metronome, PanelClicksReachThePanelAndNeverTheButtons)
 {
     auto& view = *room.view;

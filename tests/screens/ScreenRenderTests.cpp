@@ -45,6 +45,7 @@ TEST (ScreenRender, RoomAndMetronomeModes)
         }
         else
             room.view->metronomePanelState.saveArmed = room.view->metronomePanelState.saveBlink = false;
+        m.flash = 1.0f; // a beat just sounded: the lamp glows
         writePng (paintToImage (*room.view), juce::String ("metronome_view_") + mode);
     }
     room.view->metronomePanelState.pendingSlot = 99;
