@@ -109,6 +109,25 @@ TEST_F (Tuner, APlayedA2ReadsTheFifthStringInTune)
     EXPECT_EQ (room.view->tunerReading.stringIndex, -1);
 }
 
+TEST_F (Tuner, NeedleStopsAtTheScaleEnd)
+{
+    press (4);
+    auto& r = room.view->tunerReading;
+    r.fresh = r.hasPitch = true;
+    r.steady = false;
+    r.nearestNote = r.targetNote = 45;
+    r.stringIndex = 1;
+    r.frequency = 115.0;
+    r.centsFromTarget = 80.0;
+    const auto image = paintToImage (*room.view);
+    const auto& fit = room.view->fitTransform;
+    const auto end = juce::Point<float> (670.0f, 525.0f).transformedBy (fit).toInt();
+    EXPECT_TRUE (near (image.getPixelAt (end.x, end.y), juce::Colour (0xFFFF6028), 40));
+    const auto centre = juce::Point<float> (400.0f, 500.0f).transformedBy (fit).toInt();
+    EXPECT_FALSE (near (image.getPixelAt (centre.x, centre.y), juce::Colour (0xFFFF6028), 40));
+    EXPECT_EQ (tunerTargetText (tuner(), r), "TARGET A2  /  +80.0 CENTS");
+}
+
 TEST_F (Tuner, MuteSilencesTheGuitarOnlyWhileTheTunerIsActive)
 {
     press (1);
