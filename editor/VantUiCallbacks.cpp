@@ -22,7 +22,7 @@ void VantUi::installCallbacks()
         vant::ToneState::loadPreset (engine->params, *metronome, file);
         syncControlsFromEngine();
     };
-    room.onDeleteFile = [] (const juce::File& file) { file.deleteFile(); };
+    room.onDeleteFile = [] (const juce::File& file) { return file.deleteFile(); };
     room.onSongFile = [this] (const juce::File& file) {
         juce::WeakReference<VantUi> weak (this);
         core->tape.loadSong (file.getFullPathName(), [weak] (const juce::String& error) {
