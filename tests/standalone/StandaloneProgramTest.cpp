@@ -2,6 +2,7 @@
 // server of the test's own, its ports, its sound and its window; and its main component hosted in this
 // process for the interface supervision (a server that dies, one that comes late, none at all).
 #include "standalone/MainComponent.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/UniqueTemp.h"
 #include "tests/standalone/ProcessFixtures.h"
 
@@ -13,12 +14,7 @@ using namespace vant::test;
 
 namespace
 {
-struct TempFolder
-{
-    explicit TempFolder (const juce::String& stem) : dir (uniqueTempFolder (stem)) { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File dir;
-};
+using TempFolder = ScopedTempFolder;
 
 const char* rememberedJack = R"(<?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
@@ -39,15 +35,6 @@ juce::File makeHome (const juce::File& root, bool remembered)
     if (remembered)
         data.getChildFile ("Vantoro.settings").replaceWithText (rememberedJack);
     return root;
-}
-
-template <typename Condition>
-bool pumpUntil (Condition condition, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return condition();
 }
 
 template <typename Condition>
@@ -236,7 +223,7 @@ TEST_F (MainComponentAudio, AServerThatDiesMutesOnTheSixteenthQuietTickWithTheCa
     auto main = start();
     ASSERT_TRUE (pumpUntil ([&] { return main->isSavedDeviceOpen() && ! main->mutedNoDevice; }, 3000));
     EXPECT_FALSE (main->core.engine.params.powerOff.load()) << "confirmed: the sound is on";
-    pumpUntil ([] { return false; }, 250); // a tick with the device open clears the opening's quiet ticks
+    pumpFor (250); // a tick with the device open clears the opening's quiet ticks
 
     main->stopSupervision();
     server.kill();
