@@ -5,6 +5,7 @@
 #include "room/ArtLoader.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
+#include "room/TextFieldModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +25,7 @@ class MetronomeEngine;
 namespace ZB
 {
 class TapeRecorder;
+class VisualActivity;
 namespace Tape
 {
 class Player;
@@ -182,7 +184,9 @@ public:
     juce::ThreadPool picturePool { 1 }; // decodes chosen frame pictures; its thread is named "Pool"
     // Calls refreshActivity when the view moves, resizes, changes peer or visibility, so the timer
     // runs exactly while the room is on screen.
-    std::unique_ptr<juce::ComponentMovementWatcher> activityWatcher;
+    std::unique_ptr<ZB::VisualActivity> activityWatcher;
+    // Tone-name field of the paper (the paper keeps its own editing and caret flags).
+    TextFieldModel nameField;
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;
