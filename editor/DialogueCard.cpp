@@ -301,7 +301,7 @@ void DialogueCard::paint (juce::Graphics& g)
 
     juce::Path shape;
     shape.addRoundedRectangle (bounds, 10.0f * s);
-    juce::DropShadow (juce::Colour (0xb8000000), juce::jmax (1, (int) (35.0f * s)), { 0, (int) (28.0f * s) }).drawForPath (g, shape);
+    cardShadow.draw (g, shape, juce::Colour (0xb8000000), juce::jmax (1, (int) (35.0f * s)), { 0, (int) (28.0f * s) });
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xf71e1d22), 0.0f, y, juce::Colour (0xf7141317), 0.0f, y + h, false));
     g.fillPath (shape);
     g.setColour (juce::Colour (0xe6b8a46e));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/DialogueFlow.h"
+#include "editor/OverlayDrawing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,6 +75,8 @@ private:
     void paintStepText (juce::Graphics& g, const DialogueStep& step, juce::Rectangle<float> r, double c, float a0, bool record);
     bool isFading() const { return fadeStart >= 0.0; }
     void repaintCard();
+
+    ZB::Overlay::CachedShadow cardShadow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogueCard)
 };

@@ -126,6 +126,17 @@ private:
     void paintLampGlow (juce::Graphics& g, juce::Rectangle<float> lamp, juce::Colour colour);
     void closePhone();
 
+    // The pictures as drawn through the fit at the current size, so a repaint copies pixels instead of
+    // resampling a 1900 x 1050 picture. Two slots: the view shown and the one before it.
+    struct FittedPicture
+    {
+        juce::Image source; // held, so its pixels cannot be freed and their address reused
+        juce::Rectangle<int> size;
+        juce::AffineTransform fit;
+        juce::Image image;
+    };
+    std::array<FittedPicture, 2> fittedPictures;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OfficeView)
 };
 

@@ -60,7 +60,26 @@ void OfficeView::paintPicture (juce::Graphics& g, const juce::Image& picture)
 {
     if (g.getClipBounds().isEmpty())
         return;
-    g.drawImageTransformed (picture, fitTransform());
+    const auto fit = fitTransform();
+    const auto size = getLocalBounds();
+    auto matches = [&] (const FittedPicture& f) { return f.source.getPixelData() == picture.getPixelData() && f.size == size && f.fit == fit && f.image.isValid(); };
+    if (! matches (fittedPictures[0]))
+    {
+        std::swap (fittedPictures[0], fittedPictures[1]);
+        if (! matches (fittedPictures[0]))
+        {
+            auto& f = fittedPictures[0];
+            f.source = picture;
+            f.size = size;
+            f.fit = fit;
+            f.image = juce::Image (juce::Image::RGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), true,
+                                   juce::SoftwareImageType());
+            juce::Graphics fg (f.image);
+            fg.fillAll (juce::Colour (0xff14100c));
+            fg.drawImageTransformed (picture, fit);
+        }
+    }
+    g.drawImageAt (fittedPictures[0].image, 0, 0);
 }
 
 void OfficeView::paint (juce::Graphics& g)
