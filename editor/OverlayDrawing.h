@@ -32,32 +32,20 @@ inline juce::Rectangle<float> mappedBounds (juce::Rectangle<float> r, const juce
 {
     return r.transformedBy (t);
 }
-// A drop shadow drawn once and then blitted while its path's size, colour, radius and offset stay the
-// same: blurring a card-sized shadow costs milliseconds, and a resting or bobbing card's shadow only
-// moves. A blit lands on whole pixels, so the shadow may sit up to a pixel off the card's sub-pixel
-// place: nothing the eye finds under a blur of tens of pixels.
+// Blurs a single-channel image in place as a drop shadow of the given radius does: the toolkit's shadow
+// repeats a three-tap average 2 r times each way (a near-Gaussian of variance 4 r / 3, costly for a
+// card's 35 px); three running box sums of matching variance give the same curve at a fixed cost per
+// pixel. Outside the image counts as empty, as there.
+void blurShadowMask (juce::Image& mask, int radius);
+
+// A drop shadow of a path (colour, radius, offset as the toolkit's DropShadow takes them) drawn once and
+// then blitted while the path's size, the colour, radius and offset stay the same: a resting or bobbing
+// card's shadow only moves. A blit lands on whole pixels, so the shadow may sit up to a pixel off the
+// card's sub-pixel place: nothing the eye finds under a blur this wide.
 class CachedShadow
 {
 public:
-    void draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, juce::Point<int> offset)
-    {
-        const auto bounds = path.getBounds();
-        const auto area = (bounds.getSmallestIntegerContainer() + offset).expanded (radius + 1);
-        const juce::String key = juce::String (bounds.getWidth(), 3) + "," + juce::String (bounds.getHeight(), 3) + ","
-                               + juce::String::toHexString ((int) colour.getARGB()) + "," + juce::String (radius) + ","
-                               + juce::String (offset.x) + "," + juce::String (offset.y);
-        if (key != cachedKey || ! image.isValid())
-        {
-            image = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
-                                 juce::SoftwareImageType());
-            juce::Graphics ig (image);
-            auto local = path;
-            local.applyTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
-            juce::DropShadow (colour, radius, offset).drawForPath (ig, local);
-            cachedKey = key;
-        }
-        g.drawImageAt (image, area.getX(), area.getY());
-    }
+    void draw (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, juce::Point<int> offset);
 
 private:
     juce::Image image;
