@@ -1,8 +1,10 @@
 #include "core/SongList.h"
 
+#include "core/SafeJson.h"
 #include "core/ToneState.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ZB::Tape
 {
@@ -27,12 +29,6 @@ juce::var entryToVar (const SongEntry& e)
     return juce::var (object);
 }
 
-// True when text is a JSON array: a file that is not must never be overwritten without a copy.
-bool isJsonArray (const juce::String& text)
-{
-    juce::var parsed;
-    return juce::JSON::parse (text, parsed).wasOk() && parsed.isArray();
-}
 } // namespace
 
 juce::File songListFile()
@@ -61,10 +57,11 @@ juce::String songListToJson (const std::vector<SongEntry>& entries)
     return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
 }
 
-std::vector<SongEntry> songListFromJson (const juce::String& text)
+namespace
+{
+std::vector<SongEntry> songListFromParsed (const juce::var& parsed)
 {
     std::vector<SongEntry> list;
-    const auto parsed = juce::JSON::parse (text);
     if (! parsed.isArray())
         return list;
     for (const auto& element : *parsed.getArray())
@@ -79,18 +76,25 @@ std::vector<SongEntry> songListFromJson (const juce::String& text)
         e.cap = (float) (double) element.getProperty ("cap", 0.0);
         e.loop = (bool) element.getProperty ("loop", false);
         e.take = (bool) element.getProperty ("take", false);
-        e.at = (juce::int64) element.getProperty ("at", (juce::int64) 0);
+        e.at = vant::jsonInt64 (element.getProperty ("at", {}), 0, std::numeric_limits<juce::int64>::min(),
+                                 std::numeric_limits<juce::int64>::max());
         if (e.file.isNotEmpty())
             list.push_back (std::move (e));
     }
     return list;
+}
+} // namespace
+
+std::vector<SongEntry> songListFromJson (const juce::String& text)
+{
+    return songListFromParsed (vant::parseSafeJson (text));
 }
 
 std::vector<SongEntry> readSongList (const juce::File& listFile)
 {
     if (listFile == juce::File() || ! listFile.existsAsFile())
         return {};
-    return songListFromJson (listFile.loadFileAsString());
+    return songListFromParsed (vant::parseSafeJsonFile (listFile));
 }
 
 void writeSongList (const juce::File& listFile, const std::vector<SongEntry>& entries)
@@ -98,7 +102,7 @@ void writeSongList (const juce::File& listFile, const std::vector<SongEntry>& en
     if (listFile == juce::File())
         return;
     // A list that no longer parses is kept beside the new one rather than lost.
-    if (listFile.existsAsFile() && listFile.getSize() > 0 && ! isJsonArray (listFile.loadFileAsString()))
+    if (listFile.existsAsFile() && listFile.getSize() > 0 && ! vant::parseSafeJsonFile (listFile).isArray())
         listFile.copyFileTo (listFile.getSiblingFile (listFile.getFileName() + ".bak"));
 
     listFile.getParentDirectory().createDirectory();

@@ -1,6 +1,7 @@
 #include "core/ToneState.h"
 
 #include "core/MetronomeEngine.h"
+#include "core/SafeXml.h"
 #include "engine/ToneParams.h"
 
 #include <cmath>
@@ -64,7 +65,7 @@ juce::Array<juce::File> ToneState::listPresets (const juce::File& folder)
     {
         if (isReservedName (file.getFileNameWithoutExtension()))
             continue;
-        const auto root = juce::parseXML (file);
+        const auto root = parseSafeXmlFile (file);
         if (hasToneRoot (root.get()))
             tones.add (file);
     }
@@ -108,7 +109,7 @@ bool ToneState::loadPreset (ToneParams& params, MetronomeEngine& metronome, cons
     if (file == juce::File() || ! file.existsAsFile())
         return false;
 
-    const auto root = juce::parseXML (file);
+    const auto root = parseSafeXmlFile (file);
     if (! hasToneRoot (root.get()))
         return false;
 

@@ -1,5 +1,6 @@
 #include "online/Updater.h"
 
+#include "core/SafeJson.h"
 #include "core/ToneState.h"
 #include "online/UpdateCheck.h"
 #include "platform/Launch.h"
@@ -72,7 +73,7 @@ Pending readPending (const juce::String& currentVersion, const juce::File& file,
 {
     if (test && test())
         return {};
-    const auto parsed = juce::JSON::parse (file.existsAsFile() ? file.loadFileAsString() : juce::String());
+    const auto parsed = vant::parseSafeJsonFile (file);
     if (test && test())
         return {};
     if (! parsed.isObject())

@@ -1,5 +1,6 @@
 #include "online/ServerApi.h"
 
+#include "core/SafeJson.h"
 #include "online/SiteSettings.h"
 
 #include <chrono>
@@ -85,7 +86,7 @@ Response readResponse (ZB::Net::HttpStream& stream, int status, bool lengthCheck
     Response r;
     r.status = status;
     r.body = bytes;
-    r.json = juce::JSON::parse (juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize()));
+    r.json = vant::parseSafeJson (static_cast<const char*> (bytes.getData()), bytes.getSize());
     if (r.json.isObject())
     {
         r.ok = (bool) r.json["ok"];

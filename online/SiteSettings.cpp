@@ -1,5 +1,6 @@
 #include "online/SiteSettings.h"
 
+#include "core/SafeJson.h"
 #include "core/ToneState.h"
 
 namespace vant::online
@@ -11,7 +12,7 @@ juce::String readSetting (const char* key, const char* fallback)
     const auto file = settingsFile();
     if (file == juce::File() || ! file.existsAsFile())
         return fallback;
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto parsed = parseSafeJsonFile (file);
     if (! parsed.isObject() || ! parsed.hasProperty (key))
         return fallback;
     const auto value = parsed[key].toString().trim();

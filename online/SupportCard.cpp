@@ -1,8 +1,11 @@
 #include "online/SupportCard.h"
 
+#include "core/SafeJson.h"
 #include "engine/Version.h"
 
 #include <juce_events/juce_events.h>
+
+#include <limits>
 
 namespace
 {
@@ -118,7 +121,7 @@ void SupportCard::handleReply (const ServerApi::Response& response)
 {
     sending = false;
     if (response.ok)
-        ticket = juce::jmax (1, (int) response.json["ticket"]);
+        ticket = vant::jsonInt (response.json["ticket"], 1, 1, std::numeric_limits<int>::max());
     else
         statusText = response.message.isNotEmpty() ? response.message : juce::String (unreachable);
     resized();

@@ -1,5 +1,7 @@
 #include "online/UpdateCheck.h"
 
+#include "core/SafeJson.h"
+#include "core/SafeXml.h"
 #include "engine/Version.h"
 #include "online/SiteSettings.h"
 
@@ -86,8 +88,8 @@ juce::int64 readReleased (const juce::var& value)
 
 std::optional<Info> parseInfo (const juce::String& text, const juce::String& current)
 {
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || ! parsed.isObject())
+    const auto parsed = vant::parseSafeJson (text);
+    if (! parsed.isObject())
         return std::nullopt;
     Info info;
     info.released = readReleased (parsed["released"]);
@@ -124,6 +126,9 @@ void fetch (ZB::BackgroundRequest<Info>& request, const juce::String& url, const
         bytes.append (chunk, (size_t) got);
     }
     if (request.isCancelled() || stream->isError())
+        return;
+    // Bytes that are not UTF-8 never become a juce::String (its reader would run past their end).
+    if (! vant::isStrictUtf8 ((const char*) bytes.getData(), bytes.getSize()))
         return;
     const auto text = juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize());
     if (auto info = parseInfo (text, current))

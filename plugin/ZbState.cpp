@@ -1,16 +1,20 @@
 #include "plugin/ZbProcessor.h"
 
+#include "core/SafeXml.h"
 #include "core/ToneState.h"
 #include "engine/Version.h"
+
+#include <cstring>
 
 namespace vant
 {
 namespace
 {
 // Unwraps a state block: "VC2!", a little-endian count, then the text, of which the smaller of the
-// count and the bytes present is read. Null for anything else. JUCE's XML reader takes a start tag cut
-// off in its attribute list ("<Vantoro dist=\"0.3\"") as a whole element, which would apply a cut
-// state as defaults; a document we wrote always ends with '>', so text that does not is refused.
+// count and the bytes present is read, up to the zero byte JUCE's wrapper puts after it. The text goes
+// through the outside-XML reader, which refuses bytes that are not UTF-8, deep nesting and a cut
+// document (a start tag cut off in its attribute list would otherwise apply a cut state as defaults).
+// Null for anything else.
 std::unique_ptr<juce::XmlElement> readStateDocument (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
@@ -18,14 +22,11 @@ std::unique_ptr<juce::XmlElement> readStateDocument (const void* data, int sizeI
     const auto count = static_cast<int> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
     if (count <= 0)
         return {};
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, std::min (sizeInBytes - 8, count));
-    if (! text.trimEnd().endsWithChar ('>'))
-        return {};
-    juce::XmlDocument parser (text);
-    auto document = parser.getDocumentElement();
-    if (parser.getLastParseError().isNotEmpty())
-        return {};
-    return document;
+    const auto* text = static_cast<const char*> (data) + 8;
+    auto length = (std::size_t) std::min (sizeInBytes - 8, count);
+    if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, length)))
+        length = (std::size_t) (zero - text);
+    return parseSafeXml (text, length);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SafeJson.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -10,12 +12,15 @@ namespace ZB::RoomHelpers
 // A JSON file's content, or void when the file is missing or does not parse.
 inline juce::var parseJsonFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    juce::var result;
-    if (juce::JSON::parse (file.loadFileAsString(), result).failed())
-        return {};
-    return result;
+    return vant::parseSafeJsonFile (file);
+}
+
+// A whole number of pixels, a count or a tile size from an art file, clamped to +-65536 before the
+// conversion to int (the art is a few thousand pixels across); 0 for anything that is not a number.
+inline int artInt (const juce::var& v)
+{
+    constexpr int limit = 1 << 16;
+    return vant::jsonInt (v, 0, -limit, limit);
 }
 
 // An alpha of 0..1 as an 8-bit alpha, rounded; out-of-range values clamp.

@@ -53,7 +53,7 @@ juce::Point<int> truncatedPoint (const juce::var& v)
 {
     if (! hasNumbers (v, 2))
         return {};
-    return { (int) (double) v[0], (int) (double) v[1] };
+    return { ZB::RoomHelpers::artInt (v[0]), ZB::RoomHelpers::artInt (v[1]) };
 }
 } // namespace
 
@@ -271,8 +271,9 @@ void readNotes (VantView& v, const juce::File& folder)
         if (! hasNumbers (box, 4))
             continue;
         NoteSpot spot;
-        const int x0 = (int) (double) box[0], y0 = (int) (double) box[1];
-        spot.box = { x0, y0, (int) (double) box[2] - x0, (int) (double) box[3] - y0 };
+        using ZB::RoomHelpers::artInt;
+        const int x0 = artInt (box[0]), y0 = artInt (box[1]);
+        spot.box = { x0, y0, artInt (box[2]) - x0, artInt (box[3]) - y0 };
         readSceneQuad (entry.getProperty ("quad", {}), spot.quad);
         spot.image = loadArtImage (folder.getChildFile ("note_" + juce::String (colour) + ".png"));
         v.noteSpots[colour] = spot;

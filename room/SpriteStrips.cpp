@@ -12,7 +12,7 @@ using ZB::RoomHelpers::parseJsonFile;
 
 int intOf (const juce::var& v)
 {
-    return (v.isInt() || v.isInt64() || v.isDouble()) ? (int) (double) v : 0;
+    return ZB::RoomHelpers::artInt (v);
 }
 
 bool hasPoint (const juce::var& v)
@@ -25,7 +25,7 @@ juce::Point<int> originOf (const juce::var& v)
 {
     if (! hasPoint (v))
         return {};
-    return { (int) (double) v[0], (int) (double) v[1] };
+    return { intOf (v[0]), intOf (v[1]) };
 }
 
 void readSpriteStrips (const juce::File& folder, const juce::var& group, bool square, std::map<juce::String, SpriteStrip>& target)

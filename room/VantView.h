@@ -3,6 +3,7 @@
 #include "core/PitchDetector.h"
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
+#include "room/NoteSurface.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
@@ -119,7 +120,6 @@ public:
     void paintMetronomeView (juce::Graphics& g);
     void paintTapeView (juce::Graphics& g);
     void paintPaper (juce::Graphics& g);
-    void roomLightMap();
     void setupFrameSlots();
     void chooseFramePicture (int slot);
     void clearFramePicture (int slot);
@@ -187,6 +187,30 @@ public:
     std::unique_ptr<ZB::VisualActivity> activityWatcher;
     // Tone-name field of the paper (the paper keeps its own editing and caret flags).
     TextFieldModel nameField;
+
+    // ---- sticky note (one at a time, on the wall spot of its colour) --------------------------------
+    NoteSurface note;     // starts cleared: blue, no text
+    bool noteHeld = false; // a held note is not replaced by messages nor cleared by its second action
+    juce::Image noteFarTexture, noteNearTexture; // rendered for noteTextureKey
+    juce::String noteTextureKey;
+    juce::Image noteWallWarp, noteViewWarp; // the warp caches of the wall note and the note view
+    juce::String noteWallWarpKey, noteViewWarpKey;
+    bool roomNoteQuad (SceneQuad& out) const; // view pixels; false without text or spot
+    void ensureNoteTextures();
+    bool clickNote (juce::Point<float> p);    // the mouse-down's note rule; true when it took the click
+    bool hoverNote (juce::Point<float> p);    // the note view's hover; true when nothing else may hover
+
+    // ---- picture frames (declared after the picture pool: the open chooser goes first) -------------
+    juce::String frameDefaults;                   // eight "d" (built-in picture) or "-" (empty)
+    std::array<int, 8> frameGenerations {};       // raised by every choice and clear of a slot
+    std::unique_ptr<juce::FileChooser> frameChooser; // the picture chooser now open
+    std::map<juce::String, juce::Image> viewLightImages;
+    void ensureFrameDefaults();
+    void loadFramePictures();
+    void framePictureChosen (int slot, const juce::File& result);
+    void loadFramePictureAsync (int slot, const juce::File& file);
+    const juce::Image& roomLightMap();
+    juce::Image viewLightMap (const juce::String& view);
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;

@@ -80,7 +80,8 @@ void VantView::mouseDown (const juce::MouseEvent& e)
     if (currentView == "metronome")
         grabKeyboardFocus();
 
-    // The sticky note's own clicks come with the notes feature.
+    if (clickNote (p))
+        return;
 
     const auto q = toPlate (p);
     clearDragTargets();
@@ -359,6 +360,8 @@ void VantView::roomDispatch (const juce::MouseEvent&, juce::Point<float> p, juce
 void VantView::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.position, q = toPlate (p);
+    if (hoverNote (p))
+        return;
     juce::String hovered;
     for (const auto& pedal : pedals)
         if (pedal.box.contains (q))

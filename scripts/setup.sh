@@ -6,6 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
+    libexpat1-dev libsndfile1-dev clang-14 libclang-rt-14-dev
     juce-modules-source libzstd-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth jackd2 imagemagick

@@ -72,6 +72,9 @@ TEST (VersionCheck, ParsesOnlyNewerObjects)
     EXPECT_FALSE (UpdateCheck::parseInfo (R"([{"version":"0.7"}])", "0.6.5").has_value());
     EXPECT_FALSE (UpdateCheck::parseInfo ("not json", "0.6.5").has_value());
     EXPECT_FALSE (UpdateCheck::parseInfo (R"({"version":""})", "0.6.5").has_value());
+    // A hostile reply under the 64 KB cap: 60,000 brackets overflowed the stack of JUCE's parser.
+    EXPECT_FALSE (UpdateCheck::parseInfo (juce::String::repeatedString ("[", 60000), "0.6.5").has_value());
+    EXPECT_FALSE (UpdateCheck::parseInfo (R"({"version":"0.7.0","released":123456789012345678901})", "0.6.5").has_value());
 }
 
 TEST (VersionCheck, FetchesFromARealServerWithinItsLimits)

@@ -236,3 +236,45 @@ TEST_F (State, RestoredIntoAFreshProcessorGivesTheSameValues)
         ++b;
     }
 }
+
+// Hostile chunks from a damaged or crafted project: bytes that are not UTF-8 (which JUCE's reader ran
+// past the end of), a processing instruction before text (which hung it) and deep nesting (which
+// overflowed the stack). The host keeps running and the state stays as it was.
+TEST_F (State, HostileChunksKeepTheState)
+{
+    params().dist = 0.33f;
+    const auto before = save();
+
+    const auto chunk = [] (const std::string& text) {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        return block;
+    };
+    const unsigned char thirteen[] = { 'V', 'C', '2', '!', 5, 0, 0, 0, '<', 't', '>', 0xff, '>' };
+    std::string deep ("<Vantoro dist='0.9'>");
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</a>";
+    deep += "</Vantoro>";
+
+    const juce::MemoryBlock chunks[] = {
+        juce::MemoryBlock (thirteen, sizeof (thirteen)),
+        chunk ("<Vantoro dist='0.9'>\xff</Vantoro>"),
+        chunk ("<a><?p?>x</a>"),
+        chunk (deep),
+    };
+    for (const auto& bad : chunks)
+    {
+        restore (bad);
+        EXPECT_FALSE (p().stateChanged.load());
+        EXPECT_EQ (save(), before);
+    }
+
+    // A tone state with an instruction before text is still a tone.
+    restore (chunk ("<Vantoro dist='0.9'><?p?>x</Vantoro>"));
+    EXPECT_FLOAT_EQ (params().dist, 0.9f);
+}

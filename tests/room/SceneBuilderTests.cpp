@@ -164,6 +164,28 @@ TEST (SceneBuilder, RoomSceneRecordsAndTargets)
     EXPECT_EQ (view.noteSpots["pink"].box, juce::Rectangle<int> (1, 2, 29, 38));
 }
 
+// Numbers past int's range in art files are clamped before they become pixels (1e300 cast to int is
+// undefined behaviour); a nesting bomb is a missing file.
+TEST (SceneBuilder, HugeNumbersInArtFilesClamp)
+{
+    TempTree tree;
+    tree.png ("room.png", 190, 105);
+    tree.png ("note_pink.png");
+    tree.png ("grille_front.png");
+    tree.text ("note.json", R"({"pink": {"box": [1e300, -1e300, 2e300, 5]}})");
+    tree.text ("grille_front.json", R"({"origin": [1e300, -1e300]})");
+    tree.text ("scene.json", R"({"pedals": {"gate": {"box": [10, 10, 50, 50]}}, "x": )" + juce::String::repeatedString ("[", 60000));
+    {
+        VantView bomb (tree.ui());
+        EXPECT_TRUE (bomb.pedals.empty());
+    }
+    tree.text ("scene.json", "{}");
+    VantView view (tree.ui());
+    ASSERT_EQ (view.noteSpots.size(), 1u);
+    EXPECT_EQ (view.noteSpots["pink"].box, juce::Rectangle<int> (65536, -65536, 0, 65541));
+    EXPECT_EQ (view.grilleOrigin, juce::Point<int> (65536, -65536));
+}
+
 TEST (SceneBuilder, LitLedStripsMatchByKeyOrPedalAndProgressIsReported)
 {
     TempTree tree;

@@ -97,15 +97,16 @@ Placement roomMagazines() { return { 1545, 678, 1, 1 }; }
 const std::vector<FrameDef>& frames()
 {
     // In left-to-right order of their boxes: the room numbers frames that way (frame0 is the leftmost).
+    // Square, because the pictures they show are square (a chosen photo is cropped to its centre square).
     static const std::vector<FrameDef> table {
-        { { 70, 100, 160, 200 }, -1.5f, 16, 0xff3b2618 },
-        { { 92, 338, 156, 112 }, 1.2f, 12, 0xff5a3b22 },
-        { { 262, 130, 216, 160 }, 0.8f, 14, 0xff1d1b1a },
-        { { 290, 322, 110, 130 }, -2.2f, 11, 0xff222222 },
-        { { 440, 330, 170, 124 }, 0.5f, 14, 0xff6b4a2c },
-        { { 512, 92, 112, 140 }, 2.0f, 12, 0xffb08a4e },
-        { { 1282, 196, 138, 150 }, -1.0f, 13, 0xff2a1c12 },
-        { { 1294, 372, 150, 108 }, 1.6f, 12, 0xffa98458 },
+        { { 70, 111, 178, 178 }, -1.5f, 16, 0xff3b2618 },
+        { { 104, 328, 132, 132 }, 1.2f, 12, 0xff5a3b22 },
+        { { 277, 117, 186, 186 }, 0.8f, 14, 0xff1d1b1a },
+        { { 285, 327, 120, 120 }, -2.2f, 11, 0xff222222 },
+        { { 452, 319, 146, 146 }, 0.5f, 14, 0xff6b4a2c },
+        { { 505, 99, 126, 126 }, 2.0f, 12, 0xffb08a4e },
+        { { 1279, 199, 144, 144 }, -1.0f, 13, 0xff2a1c12 },
+        { { 1305, 362, 128, 128 }, 1.6f, 12, 0xffa98458 },
     };
     return table;
 }

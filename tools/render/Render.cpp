@@ -2,6 +2,7 @@
 // a 32-bit float WAV at the input's rate. The first channel of the input is the guitar.
 
 #include "core/EmbeddedSound.h"
+#include "core/SafeXml.h"
 #include "core/ToneState.h"
 #include "core/VantCore.h"
 #include "engine/DefaultSoundBundle.h"
@@ -70,7 +71,7 @@ int main (int argc, char** argv)
 
     if (options.tone != juce::File())
     {
-        auto xml = juce::parseXML (options.tone);
+        auto xml = vant::parseSafeXmlFile (options.tone);
         if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("Vantoro"))
             return fail ("not a tone file: " + options.tone.getFullPathName());
         vant::ToneState::applyXml (*xml, core->engine.params);

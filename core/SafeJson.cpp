@@ -1,0 +1,185 @@
+#include "core/SafeJson.h"
+
+#include "core/SafeXml.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vant
+{
+namespace
+{
+void setReason (juce::String* reason, const juce::String& text)
+{
+    if (reason != nullptr)
+        *reason = text;
+}
+
+// What the scan before JUCE's parser found.
+struct Scan
+{
+    int deepest = 0;
+    bool longInteger = false;
+};
+
+// The deepest nesting of arrays and objects (brackets inside strings not counted), and whether a
+// number's integer part has more digits than JUCE's parser can add up in an int64 without
+// overflowing (it sums them before looking for a fraction or exponent). Stops early on either.
+Scan scan (const char* s, std::size_t n)
+{
+    constexpr int maxIntegerDigits = 18;
+    Scan result;
+    int depth = 0, digits = 0;
+    bool inString = false, integerPart = false;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const char c = s[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c >= '0' && c <= '9')
+        {
+            if (digits++ == 0)
+            {
+                // A run after '.', or after an exponent's 'e' and its sign, is not an integer part.
+                const char before = i > 0 ? s[i - 1] : ' ';
+                const char twoBefore = i > 1 ? s[i - 2] : ' ';
+                integerPart = ! (before == '.' || before == 'e' || before == 'E'
+                                 || ((before == '-' || before == '+') && (twoBefore == 'e' || twoBefore == 'E')));
+            }
+            if (integerPart && digits > maxIntegerDigits)
+            {
+                result.longInteger = true;
+                return result;
+            }
+            continue;
+        }
+        digits = 0;
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            result.deepest = std::max (result.deepest, ++depth);
+            if (result.deepest > SafeJsonLimits::maxDepth)
+                return result;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return result;
+}
+} // namespace
+
+juce::var parseSafeJson (const char* utf8, std::size_t numBytes, juce::String* reason)
+{
+    setReason (reason, {});
+    if (utf8 == nullptr || numBytes == 0)
+    {
+        setReason (reason, "empty");
+        return {};
+    }
+    if (numBytes > SafeJsonLimits::maxBytes)
+    {
+        setReason (reason, "larger than " + juce::String ((int) SafeJsonLimits::maxBytes) + " bytes");
+        return {};
+    }
+    if (! isStrictUtf8 (utf8, numBytes))
+    {
+        setReason (reason, "not UTF-8 text");
+        return {};
+    }
+    const auto found = scan (utf8, numBytes);
+    if (found.deepest > SafeJsonLimits::maxDepth)
+    {
+        setReason (reason, "nested deeper than " + juce::String (SafeJsonLimits::maxDepth));
+        return {};
+    }
+    if (found.longInteger)
+    {
+        setReason (reason, "a number with too many digits");
+        return {};
+    }
+    juce::var result;
+    const auto parsed = juce::JSON::parse (juce::String::fromUTF8 (utf8, (int) numBytes), result);
+    if (parsed.failed())
+    {
+        setReason (reason, parsed.getErrorMessage());
+        return {};
+    }
+    return result;
+}
+
+juce::var parseSafeJson (const juce::String& text, juce::String* reason)
+{
+    const auto* utf8 = text.toRawUTF8();
+    return parseSafeJson (utf8, std::strlen (utf8), reason);
+}
+
+juce::var parseSafeJsonFile (const juce::File& file, juce::String* reason)
+{
+    if (! file.existsAsFile())
+    {
+        setReason (reason, "no such file");
+        return {};
+    }
+    if (file.getSize() > (juce::int64) SafeJsonLimits::maxBytes)
+    {
+        setReason (reason, "larger than " + juce::String ((int) SafeJsonLimits::maxBytes) + " bytes");
+        return {};
+    }
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+    {
+        setReason (reason, "cannot be read");
+        return {};
+    }
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    // A byte-order mark, as some editors write one.
+    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+    {
+        data += 3;
+        size -= 3;
+    }
+    return parseSafeJson (data, size, reason);
+}
+
+bool isJsonNumber (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64())
+        return true;
+    return value.isDouble() && std::isfinite ((double) value);
+}
+
+double jsonNumber (const juce::var& value, double fallback, double low, double high)
+{
+    if (! isJsonNumber (value))
+        return fallback;
+    if (value.isInt64())
+        return juce::jlimit (low, high, (double) (juce::int64) value);
+    return juce::jlimit (low, high, (double) value);
+}
+
+int jsonInt (const juce::var& value, int fallback, int low, int high)
+{
+    return (int) jsonInt64 (value, fallback, low, high);
+}
+
+juce::int64 jsonInt64 (const juce::var& value, juce::int64 fallback, juce::int64 low, juce::int64 high)
+{
+    if (! isJsonNumber (value))
+        return fallback;
+    if (value.isInt() || value.isInt64())
+        return juce::jlimit (low, high, (juce::int64) value);
+    // Clamped as a double, then truncated towards zero as a plain cast would. 2^63 itself is not an
+    // int64, so the top is kept just below it.
+    const double top = std::min ((double) high, 9223372036854774784.0);
+    const double v = juce::jlimit ((double) low, top, (double) value);
+    return juce::jlimit (low, high, (juce::int64) v);
+}
+} // namespace vant
