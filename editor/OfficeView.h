@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/OfficeNoteSurface.h"
+#include "room/NoteSurface.h"
 #include "room/VisualActivity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 using OfficeQuad = std::array<juce::Point<float>, 4>;
+inline SceneQuad sceneQuad (const OfficeQuad& q) { return { q[0], q[1], q[2], q[3] }; }
 
 // The note artwork of one colour: the desk picture (top-left at box), where its texture lies on the
 // desk and in the close view, and the close-view picture.
@@ -47,7 +48,7 @@ public:
     std::function<void()> onSupport;         // support and bug keys; empty: the support mail opens
     std::function<void (bool)> onNoteAction; // the open note's first (true) or second (false) action
 
-    OfficeNoteSurface note;
+    NoteSurface note;
     std::map<juce::String, OfficeNoteEntry> noteEntries;
     bool noteOpen = false;
     juce::Image deskWarpCache, closeWarpCache, deskTexture, closeTexture;

@@ -23,7 +23,7 @@ void OfficeView::mouseMove (const juce::MouseEvent& e)
         int zone = 0;
         juce::Point<float> tp;
         if (const auto* entry = noteEntry(); entry != nullptr && noteHasText()
-                                             && OfficeNoteSurface::texturePoint (p, mapped (entry->closeQuad), tp))
+                                             && NoteSurface::texturePoint (p, sceneQuad (mapped (entry->closeQuad)), tp))
         {
             const int hit = note.hitTest (tp);
             zone = (hit == 1 || hit == 2) ? hit : 0;
@@ -109,7 +109,7 @@ void OfficeView::mouseDown (const juce::MouseEvent& e)
     if (noteOpen)
     {
         juce::Point<float> tp;
-        if (entry != nullptr && noteHasText() && OfficeNoteSurface::texturePoint (p, mapped (entry->closeQuad), tp))
+        if (entry != nullptr && noteHasText() && NoteSurface::texturePoint (p, sceneQuad (mapped (entry->closeQuad)), tp))
         {
             const int zone = note.hitTest (tp);
             if (zone == 1)

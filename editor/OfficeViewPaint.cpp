@@ -11,7 +11,7 @@ juce::Font officeFont (float height) { return ZB::Embedded::namedFont ({}, heigh
 
 const OfficeNoteEntry* OfficeView::noteEntry() const
 {
-    const auto it = noteEntries.find (note.colourName());
+    const auto it = noteEntries.find (NoteSurface::colourName (note.colour));
     return it == noteEntries.end() ? nullptr : &it->second;
 }
 
