@@ -1,0 +1,150 @@
+#include "editor/GuideDriver.h"
+
+void GuideDriver::begin (const juce::File& marker, bool isPlugin)
+{
+    onboardedFile = marker;
+    flow.isPlugin = isPlugin;
+    lastGuideTick = nowMs();
+    if (readOnboardedCount (marker) == 0)
+        flow.start (marker, isPlugin);
+}
+
+void GuideDriver::preview (const juce::String& value, bool isPlugin)
+{
+    guidePreview = juce::jlimit (1, 4, value.trim().getIntValue());
+    flow.isPlugin = isPlugin;
+    flow.step = guidePreview >= 2 ? 8 : (isPlugin ? 4 : 1);
+    flow.shownTime = flow.delay = 0.0;
+    ++flow.serial;
+}
+
+void GuideDriver::tick (Guide& guide, const GuideSituation& s)
+{
+    if (! s.roomExists)
+        return;
+    const double now = nowMs();
+    const double dt = juce::jlimit (0.0, 0.25, (now - lastGuideTick) / 1000.0);
+    lastGuideTick = now;
+    auto& card = guide.dialogueCard;
+
+    const bool lightsHint = s.firstLightPending && ! s.officeShown && ! s.audioSetupOpen && s.currentView.isEmpty() && ! s.powered;
+    if (guideState == -2 && ! lightsHint)
+    {
+        guide.setVisible (false);
+        guideState = -1;
+    }
+    if (guidePreview == 0 && lightsHint)
+    {
+        if (guideState == -2 && guide.isVisible())
+        {
+            guide.setTarget (s.powerButton);
+            return;
+        }
+        guide.showPill (s.powerButton);
+        guideState = -2;
+        return;
+    }
+
+    const bool showAllowed = s.roomIdle()
+                          || (guidePreview != 0 && ! s.officeShown && ! s.audioSetupOpen && s.currentView.isEmpty());
+    const bool meterAllowed = ! s.isPlugin && s.currentView == "meter" && s.powered && ! s.officeShown && ! s.audioSetupOpen
+                           && ! s.firstLightPending;
+    const bool insideStation = flow.step == 9 || flow.step == 10;
+    if (insideStation && s.currentView != "meter" && ! s.audioSetupOpen)
+    {
+        if (guide.dialogueMode && card.isVisible())
+            card.reset();
+        flow.advance (0.7);
+    }
+
+    const int previous = flow.step;
+    const bool allowed = (flow.step == 9 || flow.step == 10) ? meterAllowed : showAllowed;
+    if (guidePreview == 0)
+        flow.tick (dt, allowed);
+
+    if (flow.serial != lastDialogueCounter)
+    {
+        lastDialogueCounter = flow.serial;
+        if (guidePreview == 0 && flow.step != 0)
+            flow.saveProgress (onboardedFile);
+    }
+
+    if (flow.step == 0)
+    {
+        if (previous != 0 && guidePreview == 0)
+            DialogueFlow::markOnboarded (onboardedFile);
+        if (guide.dialogueMode)
+            card.hide (! showAllowed);
+        if (guideState == -2)
+        {
+            guide.setVisible (false);
+            guideState = -1;
+        }
+        return;
+    }
+    if (! allowed || flow.delay > 0.0)
+    {
+        // Hidden at once when the room is not there to talk about; faded while only the delay waits.
+        if (guide.dialogueMode)
+            card.hide (! allowed);
+        return;
+    }
+
+    const auto target = (flow.step == 3 || flow.step == 9) ? s.audioTarget : juce::Rectangle<float>();
+    guide.showDialogue();
+    card.setBounds (0, 0, guide.getWidth(), guide.getHeight());
+    card.show (DialogueFlow::stepContent (flow.step), target, flow.serial, flow.shownTime);
+    guideState = flow.serial;
+}
+
+void GuideDriver::restart (Guide& guide, const GuideSituation& s)
+{
+    guidePreview = 0;
+    guideState = -1;
+    flow.shownTime = flow.delay = 0.0;
+    ++flow.serial;
+    flow.step = flow.isPlugin ? 4 : 1;
+    lastGuideTick = nowMs();
+    tick (guide, s);
+}
+
+void GuideDriver::endDialogue (Guide& guide, const GuideSituation& s)
+{
+    flow.end();
+    guideState = -1;
+    if (guide.dialogueMode)
+        guide.dialogueCard.hide (! s.roomIdle());
+    if (guidePreview == 0)
+        DialogueFlow::markOnboarded (onboardedFile);
+}
+
+void GuideDriver::roomPress (bool insideTarget, Guide& guide, const GuideSituation& s)
+{
+    if (! guide.dialogueCard.isVisible())
+        return;
+    flow.onRoomClick (insideTarget);
+    guide.dialogueCard.hide (true);
+    if (flow.step == 0)
+        endDialogue (guide, s);
+    else if (guidePreview == 0)
+        flow.saveProgress (onboardedFile);
+}
+
+void GuideDriver::answer (int choice, Guide& guide, const GuideSituation& s)
+{
+    flow.answer (choice);
+    tick (guide, s);
+}
+
+bool GuideDriver::dialogueKey (const juce::KeyPress& key, Guide& guide, const GuideSituation& s)
+{
+    if (flow.step == 0)
+        return false;
+    const auto mods = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        endDialogue (guide, s);
+        return true;
+    }
+    return s.roomIdle() && guide.dialogueCard.keyPressed (key);
+}
