@@ -129,3 +129,28 @@ TEST (HelpMapArt, RenderOverTheRoom)
     const auto ampBox = HelpMap::labelBox (HelpMap::roomTable()[3], HelpMap::fitFor (1520, 840));
     EXPECT_LT (pixel (image, ampBox.getX() + 6, ampBox.getBottom() - 6).getRed(), 40);
 }
+
+TEST (HelpMapPaint, LeadersLeaveTheSideFacingTheirAnchor)
+{
+    // At 1900 x 1050 map units are pixels. The amp's anchor (1070, 397.5) is level with its box
+    // (1162.5, 368.75, 57.5 high): a horizontal leader from the box's left edge.
+    HelpMap map;
+    map.setSize (1900, 1050);
+    const auto image = paintComponent (map);
+    for (float x : { 1085.0f, 1110.0f, 1150.0f })
+    {
+        const auto c = pixel (image, x, 397.5f);
+        EXPECT_GT (c.getRed(), 100) << x;
+        EXPECT_EQ (image.getPixelAt ((int) x, 390).getAlpha(), 0) << x << ": a straight line";
+    }
+    // The pedalboard's two dots hang from one box.
+    for (auto a : HelpMap::roomTable()[8].anchors)
+        EXPECT_GT (pixel (image, a.x, a.y).getRed(), 120);
+    // 1900 x 800 cuts 125 units off the top: the practice timer's box moves up by 125.
+    HelpMap wide;
+    wide.setSize (1900, 800);
+    const auto cut = paintComponent (wide);
+    const auto timer = HelpMap::labelBox (HelpMap::roomTable()[2], HelpMap::fitFor (1900, 800));
+    EXPECT_FLOAT_EQ (timer.getY(), 57.5f - 125.0f);
+    EXPECT_GT (cut.getPixelAt (1170, (int) (368.75f - 125.0f + 20.0f)).getAlpha(), 200) << "the amp's box, moved up";
+}

@@ -347,6 +347,7 @@ TEST (OfficeSingle, FallbackOfficeFadesInAndKeepsItsNoteHidden)
     const auto picture = office.fallbackPicture.getPixelAt (950, 125); // design point under (760, 100)
     auto black = paintComponent (office);
     EXPECT_EQ (pixel (black, 760, 100), juce::Colours::black) << "starts fully black";
+    EXPECT_TRUE (office.helpButtonBounds.isEmpty()) << "no help button without the wide picture";
     for (int i = 0; i < 5; ++i)
         office.timerCallback();
     EXPECT_NEAR (office.fadeIn, 0.325f, 1e-5);
@@ -438,4 +439,19 @@ TEST_F (OfficeFixture, HelpMapAnchorsSitOnTheOfficeAndRenders)
     pressDesign ({ 731, 597 });
     ASSERT_TRUE (office.noteOpen);
     writeRender (paint(), "office-note.png");
+}
+
+TEST (OfficeTimer, RunsOnlyWhileOnScreen)
+{
+    OfficeView office;
+    bool showing = false;
+    office.showingCheck = [&] { return showing; };
+    office.updateAnimationTimer();
+    EXPECT_FALSE (office.isTimerRunning());
+    showing = true;
+    office.updateAnimationTimer();
+    EXPECT_TRUE (office.isTimerRunning());
+    showing = false;
+    office.timerCallback();
+    EXPECT_FALSE (office.isTimerRunning()) << "a tick off screen stops the timer";
 }
