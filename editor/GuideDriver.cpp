@@ -1,12 +1,11 @@
 #include "editor/GuideDriver.h"
 
-void GuideDriver::begin (const juce::File& marker, bool isPlugin)
+void GuideDriver::begin (bool isPlugin, double nowMs)
 {
-    onboardedFile = marker;
     flow.isPlugin = isPlugin;
-    lastGuideTick = nowMs();
-    if (readOnboardedCount (marker) == 0)
-        flow.start (marker, isPlugin);
+    lastGuideTick = nowMs;
+    if (readOnboardedCount (onboardedFile) == 0)
+        flow.start (onboardedFile, isPlugin);
 }
 
 void GuideDriver::preview (const juce::String& value, bool isPlugin)
@@ -18,13 +17,12 @@ void GuideDriver::preview (const juce::String& value, bool isPlugin)
     ++flow.serial;
 }
 
-void GuideDriver::tick (Guide& guide, const GuideSituation& s)
+void GuideDriver::tick (const GuideSituation& s, double nowMs)
 {
     if (! s.roomExists)
         return;
-    const double now = nowMs();
-    const double dt = juce::jlimit (0.0, 0.25, (now - lastGuideTick) / 1000.0);
-    lastGuideTick = now;
+    const double dt = juce::jlimit (0.0, 0.25, (nowMs - lastGuideTick) / 1000.0);
+    lastGuideTick = nowMs;
     auto& card = guide.dialogueCard;
 
     const bool lightsHint = s.firstLightPending && ! s.officeShown && ! s.audioSetupOpen && s.currentView.isEmpty() && ! s.powered;
@@ -97,18 +95,18 @@ void GuideDriver::tick (Guide& guide, const GuideSituation& s)
     guideState = flow.serial;
 }
 
-void GuideDriver::restart (Guide& guide, const GuideSituation& s)
+void GuideDriver::restart (const GuideSituation& s, double nowMs)
 {
     guidePreview = 0;
     guideState = -1;
     flow.shownTime = flow.delay = 0.0;
     ++flow.serial;
     flow.step = flow.isPlugin ? 4 : 1;
-    lastGuideTick = nowMs();
-    tick (guide, s);
+    lastGuideTick = nowMs;
+    tick (s, nowMs);
 }
 
-void GuideDriver::endDialogue (Guide& guide, const GuideSituation& s)
+void GuideDriver::endDialogue (const GuideSituation& s)
 {
     flow.end();
     guideState = -1;
@@ -118,32 +116,32 @@ void GuideDriver::endDialogue (Guide& guide, const GuideSituation& s)
         DialogueFlow::markOnboarded (onboardedFile);
 }
 
-void GuideDriver::roomPress (bool insideTarget, Guide& guide, const GuideSituation& s)
+void GuideDriver::roomPress (bool insideTarget, const GuideSituation& s)
 {
     if (! guide.dialogueCard.isVisible())
         return;
     flow.onRoomClick (insideTarget);
     guide.dialogueCard.hide (true);
     if (flow.step == 0)
-        endDialogue (guide, s);
+        endDialogue (s);
     else if (guidePreview == 0)
         flow.saveProgress (onboardedFile);
 }
 
-void GuideDriver::answer (int choice, Guide& guide, const GuideSituation& s)
+void GuideDriver::answer (int choice, const GuideSituation& s, double nowMs)
 {
     flow.answer (choice);
-    tick (guide, s);
+    tick (s, nowMs);
 }
 
-bool GuideDriver::dialogueKey (const juce::KeyPress& key, Guide& guide, const GuideSituation& s)
+bool GuideDriver::dialogueKey (const juce::KeyPress& key, const GuideSituation& s)
 {
     if (flow.step == 0)
         return false;
     const auto mods = key.getModifiers();
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
-        endDialogue (guide, s);
+        endDialogue (s);
         return true;
     }
     return s.roomIdle() && guide.dialogueCard.keyPressed (key);

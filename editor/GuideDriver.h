@@ -28,35 +28,33 @@ struct GuideSituation
 
 // The editor's first-run driver: on each 100 ms tick it decides whether the guide shows the "Turn the
 // lights on" pill, a dialogue step on its card, or nothing, moves the dialogue on, and keeps its
-// progress files. The editor holds one and calls it from its timer, keys and room presses.
-// Message thread only.
+// progress files. The state lives in the editor's own members; the editor makes a driver over them
+// for each call (from its timer, keys, room presses and the card's answers). Message thread only.
 struct GuideDriver
 {
-    DialogueFlow flow;
-    int guideState = -1;          // -1 nothing, -2 the lights pill, otherwise the serial last shown
-    int guidePreview = 0;         // non-zero for a preview: the dialogue neither moves on nor saves
-    double lastGuideTick = 0.0;   // ms on the clock below
-    int lastDialogueCounter = -1;
-    juce::File onboardedFile;     // the "onboarded" marker beside "last.xml"
-    std::function<double()> clock; // high-resolution ms unless a test sets it
-
-    double nowMs() const { return clock ? clock() : juce::Time::getMillisecondCounterHiRes(); }
+    DialogueFlow& flow;
+    int& guideState;          // -1 nothing, -2 the lights pill, otherwise the serial last shown
+    int& guidePreview;        // non-zero for a preview: the dialogue neither moves on nor saves
+    int& lastDialogueCounter; // the flow's serial as last seen
+    double& lastGuideTick;    // high-resolution ms of the last tick
+    const juce::File& onboardedFile; // the "onboarded" marker beside "last.xml"
+    Guide& guide;
 
     // At the editor's construction: starts the dialogue unless the marker says it was done.
-    void begin (const juce::File& marker, bool isPlugin);
+    void begin (bool isPlugin, double nowMs);
     // A preview from the start-up switch's value (a whole number; others count as 0, clamped to 1..4):
     // 1 shows the first step, 2 to 4 the last word, and the dialogue neither moves on nor saves.
     void preview (const juce::String& value, bool isPlugin);
-    void tick (Guide& guide, const GuideSituation& s);
+    void tick (const GuideSituation& s, double nowMs);
     // F1: the dialogue again from its first step. The editor shows the room itself first.
-    void restart (Guide& guide, const GuideSituation& s);
+    void restart (const GuideSituation& s, double nowMs);
     // Escape and the dialogue's own end.
-    void endDialogue (Guide& guide, const GuideSituation& s);
+    void endDialogue (const GuideSituation& s);
     // A press in the room while the card is shown, with whether it hit the card's target.
-    void roomPress (bool insideTarget, Guide& guide, const GuideSituation& s);
-    // The card's YES (0) or NO (1).
-    void answer (int choice, Guide& guide, const GuideSituation& s);
+    void roomPress (bool insideTarget, const GuideSituation& s);
+    // The card's YES (0) or NO (1), then a tick at once.
+    void answer (int choice, const GuideSituation& s, double nowMs);
     // The editor's keys once F1 is handled: Escape ends a running dialogue; other keys go to the card
     // while the room is idle. Returns whether the key was used.
-    bool dialogueKey (const juce::KeyPress& key, Guide& guide, const GuideSituation& s);
+    bool dialogueKey (const juce::KeyPress& key, const GuideSituation& s);
 };

@@ -14,9 +14,15 @@ struct DriverFixture : ::testing::Test
 {
     juce::File folder = uniqueTempFolder ("vant-guide");
     Guide guide;
-    GuideDriver driver;
     ManualClock clock;
     GuideSituation room;
+    // The editor's members the driver works on.
+    DialogueFlow flow;
+    int guideState = -1, guidePreview = 0, lastDialogueCounter = -1;
+    double lastGuideTick = 0.0;
+    juce::File onboarded = folder.getChildFile ("onboarded");
+
+    GuideDriver driver() { return { flow, guideState, guidePreview, lastDialogueCounter, lastGuideTick, onboarded, guide }; }
 
     void SetUp() override
     {
@@ -24,12 +30,11 @@ struct DriverFixture : ::testing::Test
         guide.setSize (1520, 840);
         guide.dialogueCard.clock = clock.source();
         guide.dialogueCard.showingCheck = [this] { return guide.isVisible() && guide.dialogueCard.isVisible(); };
-        driver.clock = clock.source();
         room.powerButton = { 16, 804, 112, 31 };
         room.audioTarget = { 1500, 700, 200, 120 };
     }
     void TearDown() override { folder.deleteRecursively(); }
-    juce::File marker() const { return folder.getChildFile ("onboarded"); }
+    const juce::File& marker() const { return onboarded; }
 
     // Ticks of 100 ms for the given seconds.
     void run (double seconds)
@@ -37,7 +42,7 @@ struct DriverFixture : ::testing::Test
         for (int i = 0; i < (int) std::lround (seconds * 10.0); ++i)
         {
             clock.advanceSeconds (0.1);
-            driver.tick (guide, room);
+            driver().tick (room, clock.ms);
         }
     }
 };
@@ -45,50 +50,50 @@ struct DriverFixture : ::testing::Test
 
 TEST_F (DriverFixture, FirstRunWalksToTheEndAndMarksOnboarded)
 {
-    driver.begin (marker(), false);
-    ASSERT_EQ (driver.flow.step, 1);
+    driver().begin (false, clock.ms);
+    ASSERT_EQ (flow.step, 1);
     run (0.1);
     EXPECT_TRUE (guide.isVisible());
     EXPECT_TRUE (guide.dialogueMode);
     EXPECT_EQ (guide.dialogueCard.current.title, "Can you hear your guitar?");
     EXPECT_EQ (dialogueProgressFile (marker()).loadFileAsString(), "1:1");
 
-    driver.answer (0, guide, room); // YES
-    EXPECT_EQ (driver.flow.step, 2);
+    driver().answer (0, room, clock.ms); // YES
+    EXPECT_EQ (flow.step, 2);
     EXPECT_EQ (guide.dialogueCard.current.title, "Sounds great.") << "the answer is shown at once";
     run (2.4);
-    EXPECT_EQ (driver.flow.step, 8);
+    EXPECT_EQ (flow.step, 8);
     EXPECT_EQ (progressStageFile (marker()).loadFileAsString(), "1:3");
     run (5.0);
-    EXPECT_EQ (driver.flow.step, 0);
+    EXPECT_EQ (flow.step, 0);
     EXPECT_EQ (marker().loadFileAsString(), "1");
     EXPECT_TRUE (guide.dialogueCard.fadeStart >= 0.0 || ! guide.dialogueCard.isVisible());
 }
 
 TEST_F (DriverFixture, AttentionStopsTheClockAndHidesTheCard)
 {
-    driver.begin (marker(), false);
-    driver.answer (0, guide, room);
+    driver().begin (false, clock.ms);
+    driver().answer (0, room, clock.ms);
     run (1.0);
-    const double shown = driver.flow.shownTime;
+    const double shown = flow.shownTime;
     room.currentView = "amp";
     run (5.0);
-    EXPECT_DOUBLE_EQ (driver.flow.shownTime, shown) << "a close view is not the room: the step waits";
+    EXPECT_DOUBLE_EQ (flow.shownTime, shown) << "a close view is not the room: the step waits";
     EXPECT_FALSE (guide.dialogueCard.isVisible()) << "hidden at once";
     room.currentView.clear();
     run (0.1);
     EXPECT_TRUE (guide.dialogueCard.isVisible());
-    EXPECT_EQ (driver.flow.step, 2);
+    EXPECT_EQ (flow.step, 2);
 }
 
 TEST_F (DriverFixture, PointingStepFollowsTheAudioStation)
 {
-    driver.begin (marker(), false);
-    driver.answer (1, guide, room); // NO: step 3 points at the Audio Station
-    EXPECT_EQ (driver.flow.step, 3);
+    driver().begin (false, clock.ms);
+    driver().answer (1, room, clock.ms); // NO: step 3 points at the Audio Station
+    EXPECT_EQ (flow.step, 3);
     EXPECT_EQ (guide.dialogueCard.target, room.audioTarget);
-    driver.roomPress (true, guide, room);
-    EXPECT_EQ (driver.flow.step, 9);
+    driver().roomPress (true, room);
+    EXPECT_EQ (flow.step, 9);
     EXPECT_FALSE (guide.dialogueCard.isVisible());
     room.currentView = "meter";
     room.audioTarget = { 300, 500, 80, 30 };
@@ -97,17 +102,17 @@ TEST_F (DriverFixture, PointingStepFollowsTheAudioStation)
     EXPECT_EQ (guide.dialogueCard.target, room.audioTarget);
     room.currentView.clear();
     run (0.1);
-    EXPECT_EQ (driver.flow.step, 8) << "leaving the station moves on";
-    EXPECT_NEAR (driver.flow.delay, 0.6, 1e-9) << "0.7 s, of which this tick took its 0.1";
+    EXPECT_EQ (flow.step, 8) << "leaving the station moves on";
+    EXPECT_NEAR (flow.delay, 0.6, 1e-9) << "0.7 s, of which this tick took its 0.1";
 }
 
 TEST_F (DriverFixture, LightsPillWhileTheFirstRunRoomIsDark)
 {
-    driver.begin (marker(), false);
+    driver().begin (false, clock.ms);
     room.firstLightPending = true;
     room.powered = false;
     run (0.1);
-    EXPECT_EQ (driver.guideState, -2);
+    EXPECT_EQ (guideState, -2);
     EXPECT_TRUE (guide.pillShown);
     EXPECT_EQ (guide.pillArea, juce::Rectangle<float> (16, 718, 190, 38));
     room.powerButton = { 16, 700, 112, 31 };
@@ -116,7 +121,7 @@ TEST_F (DriverFixture, LightsPillWhileTheFirstRunRoomIsDark)
     room.firstLightPending = false;
     room.powered = true;
     run (0.1);
-    EXPECT_NE (driver.guideState, -2);
+    EXPECT_NE (guideState, -2);
     EXPECT_TRUE (guide.dialogueMode) << "lit: the dialogue begins";
 }
 
@@ -126,18 +131,16 @@ TEST_F (DriverFixture, PreviewNeverMovesOnOrWritesFiles)
     const Case cases[] = { { "0", 1, 1 }, { "x", 1, 1 }, { "9", 4, 8 }, { "2", 2, 8 } };
     for (const auto& c : cases)
     {
-        GuideDriver d;
-        d.preview (c.value, false);
-        EXPECT_EQ (d.guidePreview, c.preview) << c.value;
-        EXPECT_EQ (d.flow.step, c.step) << c.value;
+        driver().preview (c.value, false);
+        EXPECT_EQ (guidePreview, c.preview) << c.value;
+        EXPECT_EQ (flow.step, c.step) << c.value;
     }
-    driver.onboardedFile = marker();
-    driver.preview ("2", false);
+    driver().preview ("2", false);
     run (30.0);
-    EXPECT_EQ (driver.flow.step, 8) << "a preview stays on its step";
+    EXPECT_EQ (flow.step, 8) << "a preview stays on its step";
     EXPECT_TRUE (guide.dialogueCard.isVisible());
-    driver.roomPress (false, guide, room);
-    EXPECT_EQ (driver.flow.step, 0);
+    driver().roomPress (false, room);
+    EXPECT_EQ (flow.step, 0);
     run (1.0);
     EXPECT_FALSE (marker().exists()) << "a preview never writes onboarded";
     EXPECT_FALSE (progressStageFile (marker()).exists());
@@ -146,24 +149,24 @@ TEST_F (DriverFixture, PreviewNeverMovesOnOrWritesFiles)
 
 TEST_F (DriverFixture, KeysRestartAndEscape)
 {
-    driver.begin (marker(), false);
+    driver().begin (false, clock.ms);
     run (0.2);
     const auto esc = juce::KeyPress (juce::KeyPress::escapeKey);
-    EXPECT_FALSE (driver.dialogueKey (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0), guide, room));
-    EXPECT_TRUE (driver.dialogueKey (esc, guide, room));
-    EXPECT_EQ (driver.flow.step, 0);
+    EXPECT_FALSE (driver().dialogueKey (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0), room));
+    EXPECT_TRUE (driver().dialogueKey (esc, room));
+    EXPECT_EQ (flow.step, 0);
     EXPECT_EQ (marker().loadFileAsString(), "1");
-    EXPECT_FALSE (driver.dialogueKey (esc, guide, room)) << "no dialogue: Escape is not used";
+    EXPECT_FALSE (driver().dialogueKey (esc, room)) << "no dialogue: Escape is not used";
 
-    driver.restart (guide, room);
-    EXPECT_EQ (driver.flow.step, 1);
+    driver().restart (room, clock.ms);
+    EXPECT_EQ (flow.step, 1);
     EXPECT_TRUE (guide.dialogueCard.isVisible());
     // Return answers only once the title is typed.
-    EXPECT_FALSE (driver.dialogueKey (juce::KeyPress (juce::KeyPress::returnKey), guide, room));
-    driver.flow.shownTime = 3.0;
+    EXPECT_FALSE (driver().dialogueKey (juce::KeyPress (juce::KeyPress::returnKey), room));
+    flow.shownTime = 3.0;
     run (0.1);
     paintComponent (guide.dialogueCard);
-    guide.dialogueCard.onAnswer = [this] (int a) { driver.answer (a, guide, room); };
-    EXPECT_TRUE (driver.dialogueKey (juce::KeyPress (juce::KeyPress::returnKey), guide, room));
-    EXPECT_EQ (driver.flow.step, 2);
+    guide.dialogueCard.onAnswer = [this] (int a) { driver().answer (a, room, clock.ms); };
+    EXPECT_TRUE (driver().dialogueKey (juce::KeyPress (juce::KeyPress::returnKey), room));
+    EXPECT_EQ (flow.step, 2);
 }
