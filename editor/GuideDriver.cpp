@@ -116,12 +116,14 @@ void GuideDriver::endDialogue (const GuideSituation& s)
         DialogueFlow::markOnboarded (onboardedFile);
 }
 
-void GuideDriver::roomPress (bool insideTarget, const GuideSituation& s)
+void GuideDriver::roomPress (juce::Point<float> p, const GuideSituation& s)
 {
-    if (! guide.dialogueCard.isVisible())
+    auto& card = guide.dialogueCard;
+    if (s.firstLightPending || flow.step == 0 || ! guide.dialogueMode || ! card.isVisible())
         return;
-    flow.onRoomClick (insideTarget);
-    guide.dialogueCard.hide (true);
+    flow.onRoomClick (card.target.contains (p));
+    if (guide.dialogueMode && card.isVisible())
+        card.reset();
     if (flow.step == 0)
         endDialogue (s);
     else if (guidePreview == 0)

@@ -50,8 +50,9 @@ struct GuideDriver
     void restart (const GuideSituation& s, double nowMs);
     // Escape and the dialogue's own end.
     void endDialogue (const GuideSituation& s);
-    // A press in the room while the card is shown, with whether it hit the card's target.
-    void roomPress (bool insideTarget, const GuideSituation& s);
+    // A press in the room's main view (editor pixels): while a step is on the card, a press on the
+    // card's target or beside it moves the dialogue on.
+    void roomPress (juce::Point<float> p, const GuideSituation& s);
     // The card's YES (0) or NO (1), then a tick at once.
     void answer (int choice, const GuideSituation& s, double nowMs);
     // The editor's keys once F1 is handled: Escape ends a running dialogue; other keys go to the card

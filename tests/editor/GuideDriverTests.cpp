@@ -92,7 +92,11 @@ TEST_F (DriverFixture, PointingStepFollowsTheAudioStation)
     driver().answer (1, room, clock.ms); // NO: step 3 points at the Audio Station
     EXPECT_EQ (flow.step, 3);
     EXPECT_EQ (guide.dialogueCard.target, room.audioTarget);
-    driver().roomPress (true, room);
+    room.firstLightPending = true;
+    driver().roomPress (room.audioTarget.getCentre(), room);
+    EXPECT_EQ (flow.step, 3) << "the dark first-run room does not react";
+    room.firstLightPending = false;
+    driver().roomPress (room.audioTarget.getCentre(), room);
     EXPECT_EQ (flow.step, 9);
     EXPECT_FALSE (guide.dialogueCard.isVisible());
     room.currentView = "meter";
@@ -139,7 +143,7 @@ TEST_F (DriverFixture, PreviewNeverMovesOnOrWritesFiles)
     run (30.0);
     EXPECT_EQ (flow.step, 8) << "a preview stays on its step";
     EXPECT_TRUE (guide.dialogueCard.isVisible());
-    driver().roomPress (false, room);
+    driver().roomPress ({ 5, 5 }, room);
     EXPECT_EQ (flow.step, 0);
     run (1.0);
     EXPECT_FALSE (marker().exists()) << "a preview never writes onboarded";
