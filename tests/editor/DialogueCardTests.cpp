@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace vant::test;
+using namespace vant::overlaytest;
 
 namespace
 {

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace vant::test;
+using namespace vant::overlaytest;
 
 namespace
 {
 // A guide at the editor's size driven by a clock the test moves, its files in a scratch folder.
 struct DriverFixture : ::testing::Test
 {
-    juce::File folder = uniqueTempFolder ("vant-guide");
+    juce::File folder = vant::test::uniqueTempFolder ("vant-guide");
     Guide guide;
     ManualClock clock;
     GuideSituation room;

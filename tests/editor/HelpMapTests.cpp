@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace vant::test;
+using namespace vant::overlaytest;
 
 TEST (HelpMapFit, CoverScaleAndCut)
 {

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace vant::test;
+using namespace vant::overlaytest;
 
 namespace
 {
 // A scratch art folder holding only the files a test writes or copies in.
 struct ArtFolder
 {
-    juce::File folder = uniqueTempFolder ("vant-office-art");
+    juce::File folder = vant::test::uniqueTempFolder ("vant-office-art");
     ArtFolder() { folder.createDirectory(); }
     ~ArtFolder() { folder.deleteRecursively(); }
     void write (const char* name, const juce::String& text) { folder.getChildFile (name).replaceWithText (text); }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace vant::test;
+using namespace vant::overlaytest;
 
 namespace
 {
@@ -215,7 +215,7 @@ TEST_F (OfficeFixture, SupportAddressMustBePlain)
     EXPECT_TRUE (OfficeView::isPlainMailAddress ("help@site.example"));
 
     // Through the real setting in the data folder's "online.json".
-    TempHome home;
+    vant::test::TempHome home;
     OfficeView fresh;
     fresh.openLink = office.openLink;
     auto settings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Vantoro/online.json");
@@ -332,7 +332,7 @@ TEST_F (OfficeFixture, BackLabelGlowsOnHoverAndFlashesOnPress)
 
 TEST (OfficeSingle, FallbackOfficeFadesInAndKeepsItsNoteHidden)
 {
-    auto art = uniqueTempFolder ("vant-office-single");
+    auto art = vant::test::uniqueTempFolder ("vant-office-single");
     art.createDirectory();
     for (const char* name : { "office.png", "office_phone.png", "office.json", "office_note.json", "office_note_yellow.png",
                               "office_note_yellow_close.png" })
@@ -369,7 +369,7 @@ TEST (OfficeSingle, FallbackOfficeFadesInAndKeepsItsNoteHidden)
 
 TEST (OfficeSingle, MissingPictureAndMissingDescriptionTexts)
 {
-    auto art = uniqueTempFolder ("vant-office-missing");
+    auto art = vant::test::uniqueTempFolder ("vant-office-missing");
     art.createDirectory();
     OfficeView office;
     office.setSize (1520, 840);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vant::test
+namespace vant::overlaytest
 {
 // A parent at the editor's size holding the child, which counts as on screen while it and the
 // parent are visible (the tests have no desktop window).
@@ -77,4 +77,4 @@ inline juce::MouseEvent mouseOn (juce::Component& c, juce::Point<float> p, juce:
     return juce::MouseEvent (source, p, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p,
                              now, 1, false);
 }
-} // namespace vant::test
+} // namespace vant::overlaytest
