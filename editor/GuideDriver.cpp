@@ -59,6 +59,8 @@ void GuideDriver::tick (const GuideSituation& s, double nowMs)
     const bool allowed = (flow.step == 9 || flow.step == 10) ? meterAllowed : showAllowed;
     if (guidePreview == 0)
         flow.tick (dt, allowed);
+    else if (allowed)
+        flow.shownTime += dt; // a preview keeps its step, but its card still types and settles
 
     if (flow.serial != lastDialogueCounter)
     {

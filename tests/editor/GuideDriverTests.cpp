@@ -143,6 +143,7 @@ TEST_F (DriverFixture, PreviewNeverMovesOnOrWritesFiles)
     run (30.0);
     EXPECT_EQ (flow.step, 8) << "a preview stays on its step";
     EXPECT_TRUE (guide.dialogueCard.isVisible());
+    EXPECT_TRUE (guide.dialogueCard.isTyped()) << "while its card's clock runs, so the card types and settles";
     driver().roomPress ({ 5, 5 }, room);
     EXPECT_EQ (flow.step, 0);
     run (1.0);
