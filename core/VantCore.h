@@ -76,6 +76,7 @@ public:
     ZB::TapeRecorder recorder; // take recorder; its writer thread starts here
 
     std::atomic<bool> monoOutput { false }; // the last call had one buffer for left and right
+    std::atomic<bool> monoNoticeShown { false }; // the editor has said once that the track is mono
     std::atomic<float> inputPeak { 0.0f };  // linear, of the last call that ran
     std::atomic<float> outputPeak { 0.0f }; // linear, both channels, after the limiter
     std::atomic<double> cpuLoad { 0.0 };    // percent of the block's duration

@@ -60,6 +60,9 @@ struct ToneTableRow
     const char* const* choices = nullptr;
     int numChoices = 0;
 
+    // Room controls: the step of the control's value (its range is the host range above).
+    float step = 0.01f;
+
     constexpr ToneTableRow withControl (const char* id, const char* cap = nullptr, const char* suf = nullptr) const
     {
         auto r = *this;
@@ -94,6 +97,12 @@ struct ToneTableRow
         r.hostMax = hi;
         r.hostLabel = label;
         r.scale = sc;
+        return r;
+    }
+    constexpr ToneTableRow withStep (float interval) const
+    {
+        auto r = *this;
+        r.step = interval;
         return r;
     }
     constexpr ToneTableRow withChoices (const char* const* items, int count) const
@@ -170,7 +179,7 @@ inline constexpr std::array<ToneTableRow, 56> toneTable = [] {
         b (T::toneIrOn, true, R::forced, 1.0f),
         b (T::gateOn, true).withControl ("gate").withAttribute ("gateOn")
             .withHost (3, "gate", "Gate", H::boolValue),
-        b (T::gateMuteMode, false, R::forced, 0.0f).withControl ("gate_MODE").withAttribute ("gateMuteMode")
+        b (T::gateMuteMode, false, R::forced, 0.0f).withControl ("gate_MODE").withStep (1.0f).withAttribute ("gateMuteMode")
             .withHost (34, "gate_mute_mode", "Gate Mute Mode", H::boolValue),
         f (T::gateThreshDb, -51.5f).withControl ("gate_THRESHOLD", "Threshold", " dB").withAttribute ("gateThreshDb")
             .withHost (4, "gate_thresh", "Gate Threshold", H::floatValue, -80.0f, -20.0f, "dB"),
@@ -180,11 +189,11 @@ inline constexpr std::array<ToneTableRow, 56> toneTable = [] {
             .withHost (6, "gate_depth", "Gate Depth", H::floatValue, -80.0f, 0.0f, "dB"),
         b (T::reverbOn, true).withControl ("reverb").withAttribute ("reverbOn")
             .withHost (28, "reverb", "Reverb", H::boolValue),
-        f (T::reverbMode, 0.0f, R::forced, 0.0f).withControl ("reverb_MODE").withAttribute ("reverbMode")
+        f (T::reverbMode, 0.0f, R::forced, 0.0f).withControl ("reverb_MODE").withStep (1.0f).withAttribute ("reverbMode")
             .withHost (35, "reverb_mode", "Reverb Mode", H::choice, 0.0f, 3.0f).withChoices (reverbModeChoices, 4),
         f (T::reverbTone, 0.0f, R::forced, 0.0f).withControl ("reverb_TONE").withAttribute ("reverbTone")
             .withHost (36, "reverb_tone", "Reverb Tone", H::floatValue, -1.0f, 1.0f),
-        f (T::delayMode, 0.0f, R::forced, 0.0f).withControl ("delay_MODE").withAttribute ("delayMode")
+        f (T::delayMode, 0.0f, R::forced, 0.0f).withControl ("delay_MODE").withStep (1.0f).withAttribute ("delayMode")
             .withHost (37, "delay_mode", "Delay Mode", H::choice, 0.0f, 3.0f).withChoices (delayModeChoices, 4),
         b (T::delayHold, false, R::forced, 0.0f).withHost (38, "delay_hold", "Delay Hold", H::boolValue),
         f (T::reverbMix, 0.171f).withControl ("reverb_MIX", "Mix").withAttribute ("reverbMix")
@@ -193,19 +202,19 @@ inline constexpr std::array<ToneTableRow, 56> toneTable = [] {
             .withHost (30, "reverb_decay", "Reverb Decay", H::floatValue, 0.3f, 6.0f, "s"),
         b (T::compOn, false).withControl ("comp").withAttribute ("compOn")
             .withHost (7, "comp", "Comp", H::boolValue),
-        f (T::compSens, 0.5f).withControl ("comp_SENSITIVITY", "Sensitivity").withAttribute ("compSens")
+        f (T::compSens, 0.5f).withControl ("comp_SENSITIVITY", "Sensitivity").withStep (0.001f).withAttribute ("compSens")
             .withHost (8, "comp_sens", "Comp Sensitivity", H::floatValue, 0.0f, 1.0f),
         f (T::compOutDb, 0.0f).withControl ("comp_OUTPUT", "Output", " dB").withAttribute ("compOutDb")
             .withHost (9, "comp_out", "Comp Output", H::floatValue, -12.0f, 12.0f, "dB"),
-        b (T::eqOn, false).withAttribute ("eqOn").withHost (12, "eq", "EQ", H::boolValue),
+        b (T::eqOn, false).withControl ("eq").withAttribute ("eqOn").withHost (12, "eq", "EQ", H::boolValue),
         b (T::eqWarm, false).withAttribute ("eqWarm").withHost (40, "eq_warm", "EQ Warm Character", H::boolValue),
-        f (T::eqDb0, 0.0f).withAttribute ("eqDb0").withHost (13, "eq_100", "EQ 100", H::floatValue, -12.0f, 12.0f, "dB"),
-        f (T::eqDb1, 0.0f).withAttribute ("eqDb1").withHost (14, "eq_200", "EQ 200", H::floatValue, -12.0f, 12.0f, "dB"),
-        f (T::eqDb2, 0.0f).withAttribute ("eqDb2").withHost (15, "eq_400", "EQ 400", H::floatValue, -12.0f, 12.0f, "dB"),
-        f (T::eqDb3, 0.0f).withAttribute ("eqDb3").withHost (16, "eq_800", "EQ 800", H::floatValue, -12.0f, 12.0f, "dB"),
-        f (T::eqDb4, 0.0f).withAttribute ("eqDb4").withHost (17, "eq_1K6", "EQ 1K6", H::floatValue, -12.0f, 12.0f, "dB"),
-        f (T::eqDb5, 0.0f).withAttribute ("eqDb5").withHost (18, "eq_3K2", "EQ 3K2", H::floatValue, -12.0f, 12.0f, "dB"),
-        f (T::eqLevelDb, 0.0f).withControl ("eq_LEVEL").withAttribute ("eqLevelDb")
+        f (T::eqDb0, 0.0f).withControl ("eq_100").withStep (0.1f).withAttribute ("eqDb0").withHost (13, "eq_100", "EQ 100", H::floatValue, -12.0f, 12.0f, "dB"),
+        f (T::eqDb1, 0.0f).withControl ("eq_200").withStep (0.1f).withAttribute ("eqDb1").withHost (14, "eq_200", "EQ 200", H::floatValue, -12.0f, 12.0f, "dB"),
+        f (T::eqDb2, 0.0f).withControl ("eq_400").withStep (0.1f).withAttribute ("eqDb2").withHost (15, "eq_400", "EQ 400", H::floatValue, -12.0f, 12.0f, "dB"),
+        f (T::eqDb3, 0.0f).withControl ("eq_800").withStep (0.1f).withAttribute ("eqDb3").withHost (16, "eq_800", "EQ 800", H::floatValue, -12.0f, 12.0f, "dB"),
+        f (T::eqDb4, 0.0f).withControl ("eq_1K6").withStep (0.1f).withAttribute ("eqDb4").withHost (17, "eq_1K6", "EQ 1K6", H::floatValue, -12.0f, 12.0f, "dB"),
+        f (T::eqDb5, 0.0f).withControl ("eq_3K2").withStep (0.1f).withAttribute ("eqDb5").withHost (18, "eq_3K2", "EQ 3K2", H::floatValue, -12.0f, 12.0f, "dB"),
+        f (T::eqLevelDb, 0.0f).withControl ("eq_LEVEL").withStep (0.1f).withAttribute ("eqLevelDb")
             .withHost (19, "eq_level", "EQ Level", H::floatValue, -12.0f, 12.0f, "dB"),
         b (T::delayOn, false).withControl ("delay").withAttribute ("delayOn")
             .withHost (24, "delay", "Delay", H::boolValue),
@@ -277,6 +286,26 @@ constexpr float hostFromField (const ToneTableRow& row, float fieldValue)
         case HostKind::none: break;
     }
     return fieldValue;
+}
+
+// The delay Time control's range and the field it shows, by delay mode (0 Long, 1 Medium, 2 Short,
+// 3 Hold). Long and Short are the host ranges of their two time fields.
+struct DelayTimeRange
+{
+    float low, high; // ms
+    ToneField field;
+};
+inline constexpr DelayTimeRange delayTimeRanges[] = {
+    { toneRow (ToneField::delayTimeMs).hostMin, toneRow (ToneField::delayTimeMs).hostMax, ToneField::delayTimeMs },
+    { 50.0f, 200.0f, ToneField::delayTimeMs },
+    { toneRow (ToneField::delayShortTimeMs).hostMin, toneRow (ToneField::delayShortTimeMs).hostMax,
+      ToneField::delayShortTimeMs },
+    { 200.0f, 800.0f, ToneField::delayTimeMs },
+};
+// The range of a whole-number mode; anything but 1, 2 and 3 reads as Long.
+constexpr const DelayTimeRange& delayTimeRangeFor (int mode)
+{
+    return delayTimeRanges[mode >= 1 && mode <= 3 ? mode : 0];
 }
 
 // Row indices of the host parameters in their registration order (the host's parameter order).

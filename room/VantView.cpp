@@ -6,6 +6,7 @@
 #include "core/TapeRecorder.h"
 #include "room/ArtImage.h"
 #include "room/FittedArtCache.h"
+#include "room/RoomLights.h"
 #include "room/VisualActivity.h"
 
 #include <cmath>
@@ -157,7 +158,7 @@ void VantView::ensureViewPatches (const juce::String& view)
         auto source = patchSources.find (name);
         if (source == patchSources.end())
             continue;
-        patch.image = loadArtImage (source->second.file);
+        patch.image = loadLightPatchImage (source->second.file, source->second.feathered);
     }
 }
 
@@ -365,13 +366,10 @@ void VantView::tick()
     if (currentView == "paper" && ! paperEntered)
         rescanTones();
     paperEntered = currentView == "paper";
+    tickScreens();
 
     // The tape deck's own bookkeeping while its view is open.
-    if (currentView == "tape" && tapePlayer != nullptr && zoom > 0.02f)
-    {
-        listFinishedTake();
-        dropDeletedSong();
-    }
+    tickTapeDeck();
 
     // Control strip glows.
     const int w = getWidth(), h = getHeight();

@@ -4,9 +4,14 @@
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
 #include "room/NoteSurface.h"
+#include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
+#include "screens/MetronomePanelState.h"
+#include "screens/ScreenSlots.h"
+#include "screens/ToneBrowserState.h"
+#include "screens/TapeDeckState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -114,8 +119,14 @@ public:
     void paintMeterView (juce::Graphics& g);
     void paintAboveLights (juce::Graphics& g);
     void paintCloseUpLights (juce::Graphics& g);
-    void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
-    void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
+    // Lights and meters: a pedal's lamp level in a close-up, its LEDs, and the meter ladders.
+    float pedalLight (const juce::String& name) const;
+    void paintPedalLeds (juce::Graphics& g, const juce::String& pedal, const std::vector<juce::Point<float>>& points, float light);
+    void paintTwelveStepLadders (juce::Graphics& g, const juce::String& view, float opacity);
+    void paintMeterLadders (juce::Graphics& g, const std::vector<juce::Point<float>>& leds, const juce::String& view,
+                            float opacity, float glowRadius);
+    void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
+    void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTunerFace (juce::Graphics& g);
     void paintMetronomeView (juce::Graphics& g);
     void paintTapeView (juce::Graphics& g);
@@ -123,14 +134,14 @@ public:
     void setupFrameSlots();
     void chooseFramePicture (int slot);
     void clearFramePicture (int slot);
-    std::vector<std::pair<int, juce::Rectangle<float>>> clockButtons() const;
+    std::vector<ClockButton> clockButtons() const;
     void applyClockButton (int id);
     void tickClock();
     bool clickTunerFace (juce::Point<float> platePoint);
     bool clickTapeDeck (const juce::MouseEvent& e);
     bool keyTapeNumberEntry (const juce::KeyPress& key);
-    bool hitMetronomePanel (juce::Point<float> viewPoint, int& control, juce::Point<float>& panelPoint);
-    void clickMetronomePanel (int control, juce::Point<float> panelPoint);
+    bool hitMetronomePanel (juce::Point<float> viewPoint, MetronomeControl& control, juce::Point<float>& panelPoint);
+    void clickMetronomePanel (const MetronomeControl& control, juce::Point<float> panelPoint);
     void rescanTones();
     bool toPaperPoint (juce::Point<float> viewPoint, juce::Point<float>& out) const;
     void clickPaper (juce::Point<float> paperPoint, bool shift);
@@ -142,6 +153,85 @@ public:
     int recentVisibleRows() const;
     int recentScrollOffset() const;
     void setRecentScrollOffset (int firstRow);
+
+    // ---- room screens: screen panels, metronome panel and close view, tuner face -----------------------
+    bool isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const;
+    void paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
+                          const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled);
+    std::pair<juce::Image, juce::String> currentMetronomePanel();
+    juce::String metronomePanelStateKey();
+    std::vector<MetronomeControl> metronomeControls() const;
+    void paintMetronomePanel (juce::Graphics& g);
+    juce::String metronomeOrderText() const;
+    juce::String metronomeSubdivisionText() const;
+    int shownMetronomeTempo() const;
+    QuadTransform metronomeScreenQuad() const;
+    void setMetronomeValue (int id, double value);
+    bool keyMetronomeEntry (const juce::KeyPress& key);
+    void dragMetronomeVolume (juce::Point<float> viewPoint);
+    void tickMetronomePanel();
+    // The room's handlers hand these to the screens: true when a screen took the event.
+    bool dragScreens (const juce::MouseEvent& e);
+    void releaseScreens();
+    void doubleClickScreens (const juce::MouseEvent& e);
+    void tickScreens();
+    // Tone paper.
+    void saveToneFromPaper();
+    void runPendingToneAction (const juce::String& path);
+    void showPaperMessage (const juce::String& text);
+    void clickToneRow (int index);
+    void startToneAction (int action, int index);
+    void cancelToneAction();
+    struct PaperHotspot
+    {
+        juce::Rectangle<float> area;
+        int id;
+    };
+    std::vector<PaperHotspot> paperHotspots() const;
+    int paperHotspotAt (juce::Point<float> paperPoint) const;
+    float paperTextWidth (int n) const;
+    int paperCaretAt (float x) const;
+    void renderPaper (juce::Graphics& g);
+    juce::String paperCacheKey() const;
+    bool keyPaper (const juce::KeyPress& key);
+    void tickPaper();
+    ScreenSlots screenSlots;
+    MetronomePanelState metronomePanelState;
+    ToneBrowserState paper;
+    // ---- tape deck (screen, controls, take panel, recent list; defined in screens/) -----------------
+    const juce::Image& renderTapeScreen();
+    juce::String tapeScreenStateKey();
+    std::vector<TapeDeckBox> tapeDeckBoxes() const;
+    QuadTransform tapeScreenQuad() const;
+    juce::String tapeTitle (const ZB::Tape::Song& song);
+    double tapeTimeAtX (float x) const;
+    void dragTapeDeck (const juce::MouseEvent& e);
+    void releaseTapeDeck();
+    bool toggleTapePlayback();
+    void pauseTape();
+    void tickTapeDeck();
+    void closeTapeEntry();
+    void clickTapeSettingBox (const TapeDeckBox& box, juce::Point<float> p, bool shift);
+    void pressTapeButton (const juce::String& name);
+    bool isTakePanelShown() const;
+    bool takeBlinkOn() const;
+    void paintTakePanel (juce::Graphics& g, juce::Colour amber, juce::Colour dim, juce::Colour dark);
+    bool clickTakePanel (juce::Point<float> p);
+    void pressRec();
+    void stopTake();
+    void pressTakeButton (int index);
+    bool isTakePlaybackLoaded() const;
+    void openTakeFile (const juce::File& file);
+    void takeLoadFinished (const juce::String& error);
+    bool restoreDisplacedSong();
+    void unloadTape();
+    void deleteTake (int takeNumber);
+    void scrollRecentTo (float y);
+    void paintRecentList (juce::Graphics& g, const ZB::Tape::Song* song);
+    bool clickRecentColumn (juce::Point<float> p);
+    void clickRecentRow (int row, juce::Point<float> p);
+    void recentLoadFinished (const juce::String& file, const juce::String& error);
+    void removeSelectedRecent();
 
     // ---- input -------------------------------------------------------------------------------------
     void mouseMove (const juce::MouseEvent& e) override;
@@ -220,6 +310,11 @@ public:
     juce::Slider* masterSlider = nullptr;
     juce::Slider* widthSlider = nullptr;
     bool isPlugin = false;
+    // Editor frame: flags the editor sets on the room.
+    bool isStandaloneApp = false; // the process is the standalone program
+    bool monoLocked = false;      // the strip's mono indicator follows a one-channel output and is locked
+    // Tape screen entry points the editor calls after its confirmation cards and song loads.
+    void rereadRecentList(); // the next recent-list request reads the song list again
 
     std::map<juce::String, juce::Slider*> boundSliders;
 
@@ -258,6 +353,10 @@ public:
     double tunerZoneSince = 0.0, tunerLastTick = 0.0;
     int tunerLastNote = -1;
     float strobePhase = 0.0f;
+
+    // Practice clock (timer, time of day, countdown); advanced by tickClock on the 16 ms timer.
+    PracticeClock clock { juce::Time::getMillisecondCounterHiRes() };
+    juce::String clockText() const;
 
     // Fit: plate pixels -> view pixels (cover, centred across, bottom aligned).
     juce::AffineTransform fitTransform;
@@ -357,8 +456,6 @@ public:
                      juce::Point<float> platePosition, int frame, float opacity);
     // Soft radial glows drawn once per size and then blitted at their level.
     juce::Image warmLightSprite, ampGlowSprite;
-    juce::Image metronomeScreenCache, tapeScreenCache;
-    juce::String metronomeScreenKey, tapeScreenKey;
 
     // ---- input state -----------------------------------------------------------------------------------
     juce::Slider* activeSlider = nullptr;
@@ -373,6 +470,7 @@ public:
     int tapeDragMode = 0;
     bool metronomeSliderDrag = false;
     juce::uint32 lastWheelStep = 0;
+    TapeDeckState deck; // the tape deck's screen, entry, take and recent-list state
 
     // ---- owner callbacks (empty until the editor sets them; empty ones are skipped) ----------------------
     std::function<void()> onHelp;
@@ -387,7 +485,7 @@ public:
     std::function<void (const juce::File&)> onLoadTone;
     std::function<void()> onSavePresetAs;
     std::function<bool (const juce::String&)> onSaveTone;
-    std::function<void (const juce::File&)> onDeleteFile;
+    std::function<bool (const juce::File&)> onDeleteFile; // true when the file is gone
     std::function<void (int, const juce::String&)> onRemoveRecent;
     std::function<void (int)> onDeleteTake;
 

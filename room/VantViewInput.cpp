@@ -96,6 +96,7 @@ void VantView::mouseDown (const juce::MouseEvent& e)
         }
         if (onOffice || currentView == "above")
             currentView.clear();
+        closeTapeEntry();
     }
     roomDispatch (e, p, q);
 }
@@ -189,14 +190,18 @@ bool VantView::closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> 
 
     if (view == "metronome")
     {
-        int control = 0;
+        MetronomeControl control;
         juce::Point<float> panelPoint;
         if (hitMetronomePanel (p, control, panelPoint))
         {
-            clickMetronomePanel (control, panelPoint);
+            if (control.id != 0 && control.enabled != 0)
+                clickMetronomePanel (control, panelPoint);
+            else
+                metronomePanelState.entryId = 0;
             repaint();
             return true;
         }
+        metronomePanelState.entryId = 0;
         if (auto buttons = viewButtons.find (view); buttons != viewButtons.end())
             for (const auto& [name, box] : buttons->second)
                 if (box.transformedBy (fitTransform).contains (p))
@@ -228,13 +233,12 @@ bool VantView::closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> 
                     return true;
                 }
     if (view == "clock")
-        for (const auto& [id, box] : clockButtons())
-            if (box.transformedBy (fitTransform).contains (p))
-            {
-                applyClockButton (id);
-                repaint();
-                return true;
-            }
+        if (const int id = clockButtonAt (clockButtons(), p); id >= 0) // the buttons are in view pixels
+        {
+            applyClockButton (id);
+            repaint();
+            return true;
+        }
     if (view == "pedalboard")
     {
         if (boardOutline.contains (q))
@@ -407,6 +411,13 @@ void VantView::mouseExit (const juce::MouseEvent&)
 
 void VantView::mouseDrag (const juce::MouseEvent& e)
 {
+    if (dragScreens (e))
+        return;
+    if (tapeDragMode != 0 && tapePlayer != nullptr)
+    {
+        dragTapeDeck (e);
+        return;
+    }
     if (activeTrack != nullptr && activeSlider != nullptr)
     {
         const float v = juce::jlimit (0.0f, 1.0f, dragValue + (trackPositionAt (e.position) - trackStart) * 0.3f);
@@ -430,6 +441,7 @@ void VantView::mouseUp (const juce::MouseEvent&)
 {
     mouseIsDown = false;
     pressFlash = 0.0f;
+    deck.pressFlash = 0.0f;
     repaint();
     if (delayHoldHeld)
     {
@@ -437,6 +449,8 @@ void VantView::mouseUp (const juce::MouseEvent&)
         if (onDelayHold)
             onDelayHold (false);
     }
+    if (tapeDragMode != 0 && tapePlayer != nullptr)
+        releaseTapeDeck();
     tapeDragMode = 0;
     if (stripPressed != 0)
     {
@@ -444,6 +458,7 @@ void VantView::mouseUp (const juce::MouseEvent&)
         repaint();
     }
     metronomeSliderDrag = false;
+    releaseScreens();
     clearDragTargets();
 }
 
@@ -451,6 +466,7 @@ void VantView::focusLost (FocusChangeType)
 {
     mouseIsDown = false;
     pressFlash = 0.0f;
+    deck.pressFlash = 0.0f;
     if (delayHoldHeld)
     {
         delayHoldHeld = false;
@@ -460,9 +476,9 @@ void VantView::focusLost (FocusChangeType)
     repaint();
 }
 
-void VantView::mouseDoubleClick (const juce::MouseEvent&)
+void VantView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    // The paper's name field selects a word here; it comes with the paper screen.
+    doubleClickScreens (e);
 }
 
 void VantView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -520,9 +536,12 @@ bool VantView::keyPressed (const juce::KeyPress& key)
             onHelpKey();
         return true;
     }
+    if (keyPaper (key)) // before Space, so a space typed into the tone name stays in it
+        return true;
     if (currentView == "tape" && keyTapeNumberEntry (key))
         return true;
-    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && currentView == "metronome" && metronome != nullptr)
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && currentView == "metronome" && metronome != nullptr
+        && metronomePanelState.entryId == 0)
     {
         if (spaceHeld)
             return true;
@@ -533,7 +552,9 @@ bool VantView::keyPressed (const juce::KeyPress& key)
         repaint();
         return true;
     }
-    return false;
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && toggleTapePlayback())
+        return true;
+    return keyMetronomeEntry (key);
 }
 
 bool VantView::keyStateChanged (bool isKeyDown)

@@ -16,4 +16,18 @@ void VisualActivity::notify()
     if (onChange)
         onChange();
 }
+
+void updateAnimationTimer (juce::Component& component, juce::Timer& timer, int intervalMs)
+{
+    if (! component.isShowing())
+    {
+        timer.stopTimer();
+        return;
+    }
+    if (! timer.isTimerRunning())
+    {
+        timer.startTimer (intervalMs);
+        component.repaint();
+    }
+}
 } // namespace ZB

@@ -26,4 +26,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (VisualActivity)
 };
+
+// The animation-timer check shared by animated components (the fire, the office, the level meters):
+// hidden stops the timer; showing with the timer stopped starts it (33 ms) and repaints everything;
+// showing with the timer running changes nothing.
+void updateAnimationTimer (juce::Component& component, juce::Timer& timer, int intervalMs = 33);
 } // namespace ZB

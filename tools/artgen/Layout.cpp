@@ -82,6 +82,23 @@ R metronomeButton (bool tap) { return tap ? R { 104, 94, 36, 16 } : R { 20, 94, 
 std::vector<P> tapeScreen() { return { { 14, 12 }, { 226, 12 }, { 226, 72 }, { 14, 72 } }; }
 P tapeLamp() { return { 150, 90 }; }
 KnobDef tapeLevelKnob() { return { "LEVEL", 206, 94, 12, "LEVEL" }; }
+const std::vector<TapeKeyDef>& tapeKeys()
+{
+    static const std::vector<TapeKeyDef> keys = {
+        { "rew", "<<", { 80.0f, 77.0f, 11.0f, 10.0f } },  { "play", ">", { 92.5f, 77.0f, 11.0f, 10.0f } },
+        { "stop", "[]", { 105.0f, 77.0f, 11.0f, 10.0f } }, { "ff", ">>", { 117.5f, 77.0f, 11.0f, 10.0f } },
+        { "rec", "REC", { 130.0f, 77.0f, 11.0f, 10.0f } }, { "a", "A", { 80.0f, 90.0f, 11.0f, 10.0f } },
+        { "b", "B", { 92.5f, 90.0f, 11.0f, 10.0f } },      { "loop", "LOOP", { 105.0f, 90.0f, 11.0f, 10.0f } },
+        { "rtz", "RTZ", { 117.5f, 90.0f, 11.0f, 10.0f } },
+    };
+    return keys;
+}
+const std::vector<ReelDef>& tapeReels()
+{
+    static const std::vector<ReelDef> reels = { { 30.0f, 93.0f, 10.0f }, { 60.0f, 93.0f, 10.0f } };
+    return reels;
+}
+R tapeReelWindow() { return { 14.0f, 78.0f, 62.0f, 30.0f }; }
 R clockScreen() { return { 14, 12, 182, 52 }; }
 
 Placement roomBoard() { return { 540, 790, 1.0f, 0.82f }; }

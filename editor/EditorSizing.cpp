@@ -1,0 +1,20 @@
+#include "editor/EditorSizing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vant
+{
+FittedSize fitSizeWithin (int w, int h, int availableW, int availableH)
+{
+    const double sx = (double) std::max (availableW, 1) / (double) std::max (w, 1);
+    const double sy = (double) std::max (availableH, 1) / (double) std::max (h, 1);
+    const double scale = std::min ({ 1.0, sx, sy });
+    return { std::max (1, (int) std::floor ((double) w * scale)), std::max (1, (int) std::floor ((double) h * scale)) };
+}
+
+std::unique_ptr<juce::FileChooser> makeSongChooser (const juce::File& start)
+{
+    return std::make_unique<juce::FileChooser> (songChooserTitle, start, songChooserPatterns);
+}
+} // namespace vant

@@ -1,0 +1,196 @@
+// The editor's construction, the start-up switches read from the environment, and its teardown.
+#include "editor/VantUi.h"
+
+#include "core/ToneState.h"
+#include "engine/Version.h"
+#include "room/ArtImage.h"
+
+#include <cstdlib>
+
+namespace
+{
+juce::File markerBesideLastState (const juce::String& name)
+{
+    const auto last = vant::ToneState::lastStateFile();
+    return last == juce::File() ? juce::File() : last.getSiblingFile (name);
+}
+
+juce::String environmentValue (const char* name, bool& isSet)
+{
+    const char* value = std::getenv (name);
+    isSet = value != nullptr;
+    return isSet ? juce::String::fromUTF8 (value) : juce::String();
+}
+
+bool hasUpdatedSwitch (const juce::String& commandLine)
+{
+    return commandLine.trimStart().contains ("--updated");
+}
+} // namespace
+
+VantUi::Environment VantUi::Environment::fromProcess()
+{
+    Environment e;
+    e.standaloneApp = juce::JUCEApplicationBase::isStandaloneApp();
+    e.commandLine = juce::JUCEApplicationBase::getCommandLineParameters();
+    e.artFolder = uiFolder();
+    return e;
+}
+
+juce::File VantUi::uiFolder() { return findResourceFolder ("render/ui"); }
+
+VantUi::VantUi (vant::VantCore& c, bool plugin) : VantUi (c, plugin, Environment::fromProcess()) {}
+
+VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
+    : onboardedFile (markerBesideLastState ("onboarded")),
+      monoSoundFile (markerBesideLastState ("mono-sound")),
+      firstLightFile (markerBesideLastState ("first-light-on")),
+      lastGuideTick (juce::Time::getMillisecondCounterHiRes()),
+      isPlugin (plugin),
+      standaloneApp (environment.standaloneApp),
+      core (&c),
+      engine (&c.engine),
+      metronome (&c.metronome),
+      inputPeak (&c.inputPeak),
+      outputPeak (&c.outputPeak)
+{
+    auto& params = engine->params;
+    setLookAndFeel (&lookAndFeel);
+    setUpControls();
+
+    // The room, then the office, from the same artwork folder.
+    view = std::make_unique<VantView> (environment.artFolder);
+    view->setOpaque (true); // it fills itself whole, so the editor's own fill beneath it is skipped
+    // [office view] the office is created here and added below, after the update card.
+
+    addChildComponent (supportCard);
+    addChildComponent (updateCard);
+
+    bindControlsToRoom();
+    view->isPlugin = isPlugin;
+    view->isStandaloneApp = standaloneApp;
+    view->metronome = metronome;
+    view->pitchDetector = &core->tuner;
+    view->tapePlayer = &core->tape;
+    view->takeRecorder = &core->recorder;
+
+    if (standaloneApp)
+        params.mono = monoSoundFile.existsAsFile();
+
+    // From here on the room covers the editor and no parameter control is ever shown.
+    addChildComponent (*view);
+    hideFallbackControls();
+    view->setVisible (true);
+
+    // A newer version already known: the update note takes the status (with nothing known it is empty).
+    core->onUpdateInfo = [this] (const UpdateCheck::Info&) { setStatus ({}); };
+    if (core->latestUpdate.version.isNotEmpty())
+        setStatus ({});
+
+    const bool updated = hasUpdatedSwitch (environment.commandLine) && core->latestUpdate.version.isEmpty();
+    if (updated)
+    {
+        showRoomNote (1, "updated",
+                      juce::String ("You are on ") + vant::productName() + " " + vant::versionText()
+                          + " now. Everything is where you left it.",
+                      {}, "ok", false);
+        updatedNoteShown = true;
+    }
+
+    core->startSound();
+    setOfficeShown (false);
+    if (keepsLastState())
+        vant::ToneState::loadPreset (params, *metronome, vant::ToneState::lastStateFile());
+    syncControlsFromEngine();
+
+    setBounds (getX(), getY(), 1520, 840);
+    startTimer (100);
+
+    // [guide] the guide is added here as a hidden child with its dialogue card's callbacks.
+    bindLateSwitches();
+    installCallbacks();
+    // [help map] the help map is added here as a hidden child wanting keyboard focus, with its callbacks.
+
+    popup.onAction = [this] (int id) { handlePopupAction (id); };
+    addChildComponent (popup);
+
+    if (updated)
+        showUpdatedNotice();
+
+    // [dialogue flow] onboarding starts here when the "onboarded" count is below 1.
+
+    // First light: the standalone program starts dark until the power is first switched on.
+    if (! isPlugin && ! firstLightFile.existsAsFile())
+    {
+        firstLightPending = true;
+        params.powerOff = true;
+        view->powered = false;
+        view->fadeIn = 1.0f;
+        view->lightLevel = 0.0f;
+        view->repaint();
+    }
+
+    runEnvironmentHooks();
+}
+
+void VantUi::runEnvironmentHooks()
+{
+    juce::WeakReference<VantUi> weak (this);
+    bool viewSet = false, metroSet = false, tapeSet = false, guideSet = false, helpSet = false;
+    const auto viewName = environmentValue ("ZB_VIEW", viewSet);
+    if (viewSet)
+    {
+        const auto mode = environmentValue ("ZB_METRO", metroSet);
+        const auto tapeFile = environmentValue ("ZB_TAPE", tapeSet);
+        if (tapeFile.isNotEmpty())
+            core->tape.loadSong (tapeFile, [weak] (const juce::String& error) {
+                if (auto* ui = weak.get())
+                    ui->setUpStartSong (error);
+            });
+        juce::Timer::callAfterDelay (900, [weak, viewName, mode] {
+            if (auto* ui = weak.get())
+                ui->applyStartView (viewName, mode);
+        });
+    }
+
+    const auto guide = environmentValue ("ZB_GUIDE", guideSet);
+    if (guideSet)
+    {
+        guidePreview = juce::jlimit (1, 4, guide.getIntValue());
+        // [dialogue flow] its plug-in flag = isPlugin; step 8 when guidePreview >= 2, else its first step
+        // (1 standalone, 4 plug-in); shownTime and delay 0; serial + 1.
+    }
+
+    const auto helpMap = environmentValue ("ZB_HELPMAP", helpSet);
+    if (helpSet)
+        juce::Timer::callAfterDelay (1000, [weak, helpMap] {
+            auto* ui = weak.get();
+            if (ui == nullptr)
+                return;
+            if (helpMap == "office")
+                ui->setOfficeShown (true);
+            juce::Timer::callAfterDelay (10, [weak] {
+                if (auto* later = weak.get())
+                    later->showHelpMap();
+            });
+        });
+}
+
+VantUi::~VantUi()
+{
+    // The look-and-feel member goes before the component: take it off the editor first.
+    setLookAndFeel (nullptr);
+    stopTimer();
+
+    auto& params = engine->params;
+    params.delayHold = false;
+    core->tuner.active = false;
+    if (updateRequest != nullptr)
+        updateRequest->stop();
+    core->onUpdateInfo = nullptr;
+    if (keepsLastState())
+        vant::ToneState::savePreset (params, *metronome, vant::ToneState::lastStateFile());
+    masterReference.clear();
+    // Members then go in reverse order: the cards, the room view (before the controls it points at),
+    // the song chooser, the controls, the look-and-feel, the popup and the update request.
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "core/VantCore.h"
+#include "editor/NoticePopup.h"
+#include "editor/VantLookAndFeel.h"
+#include "online/BackgroundRequest.h"
+#include "online/SupportCard.h"
+#include "online/UpdateCard.h"
+#include "online/Updater.h"
+#include "room/VantView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The room editor both deliverables show (1520 x 840 design size, 38:21): it owns the room view and
+// its overlays, binds the room's drawn knobs, faders and switches to the engine's tone block through
+// hidden JUCE controls, shows status notes and message cards, keeps "last.xml" current in the
+// standalone program, runs its 100 ms tick and answers F1 and Escape. One per VantCore; the core must
+// outlive it. Message thread only; every ToneParams write is an atomic exchange.
+class VantUi : public juce::Component, public juce::Timer
+{
+public:
+    // What construction takes from the process. fromProcess asks JUCE; tests build their own so the
+    // standalone-only paths run in a plain test program.
+    struct Environment
+    {
+        bool standaloneApp = false; // juce::JUCEApplicationBase::isStandaloneApp()
+        juce::String commandLine;   // the command line without the program's path
+        juce::File artFolder;       // the room artwork ("render/ui")
+        static Environment fromProcess();
+    };
+
+    VantUi (vant::VantCore& core, bool isPlugin);
+    VantUi (vant::VantCore& core, bool isPlugin, const Environment& environment);
+    ~VantUi() override;
+
+    // ---- layout, paint, keys, tick ------------------------------------------------------------------
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void timerCallback() override; // the 100 ms tick
+
+    bool isRoomIdle() const;
+    void tickGuide();
+    void restartGuide();
+    void endDialogue();
+    void showHelpMap();
+    void hideHelpMap();
+    bool isHelpMapShown() const;
+
+    // ---- tone binding -------------------------------------------------------------------------------
+    void updateDelayTimeRange();
+    void syncControlsFromEngine();
+    void resetToDefaults();
+    // The hidden slider bound to a tone field (null for fields without one); the toggle of a pedal.
+    juce::Slider* sliderForField (vant::ToneField field) const;
+    juce::ToggleButton* toggleForPedal (const juce::String& pedal);
+
+    // ---- last state and tones -----------------------------------------------------------------------
+    void autosaveLastState();
+    bool saveToneAs (const juce::String& name);
+    juce::String lastStateText() const; // the tone-and-metronome document as single-line XML
+    // "last.xml" is loaded, kept current and saved at teardown only in the standalone program.
+    bool keepsLastState() const { return ! isPlugin && standaloneApp; }
+
+    // ---- notices and commands -----------------------------------------------------------------------
+    void setStatus (const juce::String& message);
+    void checkCabinet();
+    void handlePopupAction (int actionId);
+    void showSongLoadProblem (const juce::String& error);
+    void songLoadFinished (const juce::String& error);
+    void chooseSong();
+    void songChosen (const juce::File& file); // the song chooser's result
+    void showEqCharacterMenu();
+    void setPower (bool on);
+    void openAudioSetup();
+    void confirmDeleteTake (int takeNumber);
+    void confirmRemoveFromList (int count, const juce::String& name);
+    void showMonoTrackNotice();
+    void applyEqCharacterChoice (int menuResult); // 1 Clean, 2 Warm; 0 (dismissed) changes nothing
+    void toggleMono(); // the strip's MONO/STEREO button
+    void showUpdatedNotice();
+    void refreshUpdateStatus();
+    // The note headline of a status message: up to the first " - ", then up to the first ". ".
+    static juce::String statusHeadline (const juce::String& message);
+
+    // ---- views --------------------------------------------------------------------------------------
+    void setOfficeShown (bool office);
+    void hideFallbackControls();
+    void applyStartView (const juce::String& viewName, const juce::String& metronomeMode);
+    void setUpStartSong (const juce::String& error);
+    static juce::File uiFolder();
+
+    // ---- members in declaration order (the order sets construction and destruction) -----------------
+    std::function<void()> onAudioSetup;   // the standalone program's audio set-up; empty in the plug-in
+    std::function<bool()> isAudioBlocked; // while true the power may not be switched on
+
+    // Update flow on screen.
+    int updateState = 0;
+    UpdateCheck::Info updateInfo;
+    juce::String updateStatus;
+    std::unique_ptr<ZB::BackgroundRequest<ZB::Updater::Progress>> updateRequest;
+    bool updateRunning = false, installPending = false;
+
+    NoticePopup popup; // the general message card
+    bool cabinetPopupShown = false;
+    bool updatedNoticeShown = false;
+    int guidePreview = 0; // set by ZB_GUIDE; 0 when the dialogue runs normally
+
+    juce::File onboardedFile, monoSoundFile, firstLightFile; // markers beside "last.xml"
+    bool firstLightPending = false;
+    int guideState = -1;
+    // [dialogue flow] DialogueFlow dialogue; -- the onboarding state machine lands here.
+    bool audioSetupOpen = false;
+    int lastDialogueCounter = -1;
+    double lastGuideTick = 0.0; // high-resolution ms
+    bool updatingDelayRange = false;
+
+    VantLookAndFeel lookAndFeel;
+    const bool isPlugin;
+    const bool standaloneApp; // juce::JUCEApplicationBase::isStandaloneApp, or the injected flag
+    vant::VantCore* core = nullptr;
+    vant::VantEngine* engine = nullptr;
+    vant::MetronomeEngine* metronome = nullptr;
+
+    // Parameter controls (hidden; the room draws and moves them). Names follow their captions.
+    juce::Slider thresholdKnob, releaseKnob;
+    juce::Slider gateModeSlider, delayModeSlider, reverbModeSlider;
+    juce::Slider reverbToneSlider;
+    std::array<juce::Slider, vant::numEqBands> eqBandSliders;
+    juce::Slider eqLevelSlider;
+    juce::Slider sensitivityKnob, compOutputKnob, driveKnob, levelKnob, bassKnob, midKnob, trebleKnob, presenceKnob,
+        timeKnob, repeatsKnob, delayMixKnob, reverbMixKnob, decayKnob, inputKnob, masterKnob, widthKnob;
+    juce::Slider tapeLevelSlider; // no parent; exists only for the room
+    juce::ToggleButton gateToggle, compToggle, driveToggle, eqToggle, delayToggle, reverbToggle;
+
+    std::unique_ptr<juce::FileChooser> songChooser;
+    std::unique_ptr<VantView> view; // the guitar room
+    // [office view] std::unique_ptr<OfficeView> office; -- the office lands here.
+    // [guide] Guide guide; (with its DialogueCard) -- the first-run hint and dialogue card land here.
+    SupportCard supportCard;
+    UpdateCard updateCard;
+    int versionCheckTicks = 0, autosaveTicks = 0;
+    juce::String lastSavedState;
+    bool officeShown = false, officeBuilt = false;
+    // [help map] HelpMap helpMap; -- the help overlay lands here.
+    bool cabinetChecked = false, cabinetProblem = false;
+    int checkedSoundGeneration = 0;
+    const std::atomic<float>* inputPeak = nullptr;
+    const std::atomic<float>* outputPeak = nullptr;
+
+    // What the editor last put on the room's sticky note (the room keeps and draws the note).
+    struct NoteShown
+    {
+        int colour = 1;
+        juce::String headline, body, firstAction, secondAction;
+        bool held = false;
+    };
+    NoteShown noteShown;
+    bool updatedNoteShown = false; // the "--updated" note is up: an empty status leaves it
+    int pendingDeleteTake = 0;     // the take number the "Delete take n?" card asks about
+
+    // Tick counts at which the tick runs its daily version check and its autosave.
+    static constexpr int versionCheckEvery = 864000; // 24 h of 100 ms ticks
+    static constexpr int autosaveEvery = 20;          // 2 s
+
+private:
+    void setUpControls();
+    void bindControlsToRoom();
+    void bindLateSwitches();
+    void installCallbacks();
+    void runEnvironmentHooks();
+    void showRoomNote (int colour, const juce::String& headline, const juce::String& body,
+                       const juce::String& firstAction, const juce::String& secondAction, bool held);
+    void clearRoomNote();
+    void onDelayModeChanged (float v);
+    int dialogueStep() const;
+    void setPedalLamps();
+
+    // The table of sliders bound to tone fields, in set-up order (the delay time is the Time knob).
+    std::vector<std::pair<vant::ToneField, juce::Slider*>> fieldSliders;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VantUi)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantUi)
+};

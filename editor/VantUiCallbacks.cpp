@@ -1,0 +1,97 @@
+// The room's callbacks that lead to the editor's own commands. Each forwards to one operation of the
+// editor; the room, office, card, guide and help-map handlers that need those parts join this list
+// when they land.
+#include "editor/VantUi.h"
+
+#include "core/ToneState.h"
+
+void VantUi::installCallbacks()
+{
+    auto& room = *view;
+    room.onKey = [this] (const juce::KeyPress& key) { return keyPressed (key); };
+    room.onHelpKey = [this] { restartGuide(); };
+    room.onPower = [this] (bool on) { setPower (on); };
+    room.onAudio = [this] { openAudioSetup(); };
+    room.onReset = [this] { resetToDefaults(); };
+    room.onEqMenu = [this] { showEqCharacterMenu(); };
+    room.onBrowseSong = [this] { chooseSong(); };
+    room.onDeleteTake = [this] (int take) { confirmDeleteTake (take); };
+    room.onRemoveRecent = [this] (int count, const juce::String& name) { confirmRemoveFromList (count, name); };
+    room.onSaveTone = [this] (const juce::String& name) { return saveToneAs (name); };
+    room.onLoadTone = [this] (const juce::File& file) {
+        vant::ToneState::loadPreset (engine->params, *metronome, file);
+        syncControlsFromEngine();
+    };
+    room.onDeleteFile = [] (const juce::File& file) { return file.deleteFile(); };
+    room.onSongFile = [this] (const juce::File& file) {
+        juce::WeakReference<VantUi> weak (this);
+        core->tape.loadSong (file.getFullPathName(), [weak] (const juce::String& error) {
+            if (auto* ui = weak.get())
+                ui->songLoadFinished (error);
+        });
+    };
+    room.onOffice = [this] { setOfficeShown (true); };
+    room.onHelp = [this] {
+        if (isHelpMapShown())
+            hideHelpMap();
+        else
+            showHelpMap();
+    };
+    room.onAnyMouseDown = [this] (const juce::MouseEvent&) {
+        if (isHelpMapShown())
+            hideHelpMap();
+    };
+    supportCard.onClose = [this] { supportCard.setVisible (false); };
+    updateCard.onNotYet = [this] {
+        installPending = false; // an installer check still running then installs nothing
+        updateCard.setVisible (false);
+    };
+    room.onMono = [this] { toggleMono(); };
+    // The recorder outlives the editor: its callback finds the room through a weak reference.
+    juce::WeakReference<VantView> weakRoom (view.get());
+    core->recorder.onTakeChanged = [weakRoom] {
+        if (auto* r = weakRoom.get())
+        {
+            r->listFinishedTake();
+            r->repaint();
+        }
+    };
+    room.onDelayHold = [this] (bool held) {
+        if (held)
+        {
+            delayToggle.setToggleState (true, juce::sendNotificationSync);
+            engine->params.delayOn = true;
+        }
+        engine->params.delayHold = held;
+    };
+}
+
+void VantUi::toggleMono()
+{
+    if (core->monoOutput.load())
+    {
+        showMonoTrackNotice();
+        return;
+    }
+    auto& params = engine->params;
+    const bool mono = ! params.mono;
+    params.mono = mono;
+    // The standalone program remembers the choice as a marker file; a failure to write it is silent.
+    if (standaloneApp && monoSoundFile != juce::File())
+    {
+        if (mono)
+        {
+            monoSoundFile.getParentDirectory().createDirectory();
+            monoSoundFile.create();
+        }
+        else
+        {
+            monoSoundFile.deleteFile();
+        }
+    }
+    if (view != nullptr && view->monoShown != mono)
+    {
+        view->monoShown = mono;
+        view->repaint();
+    }
+}

@@ -1,0 +1,174 @@
+// The start-up switches read from the environment at the end of construction, and their delayed steps.
+#include "VantUiFixture.h"
+
+#include <cstdlib>
+
+namespace
+{
+using namespace vant;
+using namespace vant::test;
+
+// Sets an environment variable for one scope.
+struct EnvVar
+{
+    const char* name;
+    EnvVar (const char* n, const juce::String& value) : name (n) { ::setenv (n, value.toRawUTF8(), 1); }
+    ~EnvVar() { ::unsetenv (name); }
+};
+
+using Environment = EditorFixture;
+
+// Spins the message loop until the condition holds or the time is up.
+bool waitFor (std::function<bool()> condition, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return condition();
+}
+
+juce::File writeSine (const juce::File& file, double seconds)
+{
+    juce::AudioBuffer<float> buffer (2, (int) (seconds * 48000.0));
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, 0.3f * std::sin ((float) i * 0.05f)), buffer.setSample (1, i, buffer.getSample (0, i));
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+TEST_F (Environment, ViewSwitchOpensTheViewAfterADelay)
+{
+    EnvVar view ("ZB_VIEW", "amp");
+    EnvVar metro ("ZB_METRO", "learn");
+    auto& editor = makePlugin();
+    ASSERT_TRUE (editor.view->hasView ("amp"));
+    runLoop (500);
+    EXPECT_TRUE (editor.view->currentView.isEmpty()); // not before 900 ms
+    EXPECT_TRUE (waitFor ([&] { return editor.view->currentView == "amp"; }, 1500));
+    EXPECT_FLOAT_EQ (editor.view->zoom, 1.0f);
+    EXPECT_EQ (core->metronome.uiMode, "learn");
+}
+
+TEST_F (Environment, EveryViewNameOpensThroughTheDelayedStep)
+{
+    auto& editor = makePlugin();
+    int opened = 0;
+    for (const auto& [name, file] : editor.view->plateFiles)
+    {
+        editor.view->currentView.clear();
+        editor.applyStartView (name, {});
+        EXPECT_EQ (editor.view->currentView, name);
+        ++opened;
+    }
+    EXPECT_GT (opened, 8);
+    // "office" goes to the office side of the switch: the room stays as it is.
+    editor.view->currentView.clear();
+    editor.applyStartView ("office", {});
+    EXPECT_TRUE (editor.view->currentView.isEmpty());
+    // An unknown view is retried, never shown.
+    editor.applyStartView ("no-such-view", {});
+    EXPECT_TRUE (editor.view->currentView.isEmpty());
+}
+
+TEST_F (Environment, TapeSwitchLoadsAndSetsUpTheSong)
+{
+    const auto wav = writeSine (home.path().getChildFile ("start.wav"), 4.0);
+    EnvVar view ("ZB_VIEW", "tape");
+    EnvVar tape ("ZB_TAPE", wav.getFullPathName());
+    auto& editor = makePlugin();
+    auto& player = core->tape;
+    ASSERT_TRUE (waitFor ([&] { return player.playing.load(); }, 5000));
+    const double length = player.lengthSeconds();
+    EXPECT_NEAR (length, 4.0, 0.01);
+    EXPECT_NEAR (player.loopA.load(), 0.22 * length, 1.0e-6);
+    EXPECT_NEAR (player.loopB.load(), 0.48 * length, 1.0e-6);
+    EXPECT_FLOAT_EQ (player.speed.load(), 0.8f);
+    EXPECT_FLOAT_EQ (player.cap.load(), 1.0f);
+    EXPECT_FLOAT_EQ (player.ramp.load(), 0.02f);
+    EXPECT_TRUE (player.loop.load());
+    EXPECT_NEAR (player.position.load(), 0.3 * length, 1.0e-6);
+    juce::ignoreUnused (editor);
+}
+
+TEST_F (Environment, TapeSwitchWithABadFileChangesNothing)
+{
+    const auto bad = home.path().getChildFile ("bad.wav");
+    bad.replaceWithText ("not audio");
+    EnvVar view ("ZB_VIEW", "tape");
+    EnvVar tape ("ZB_TAPE", bad.getFullPathName());
+    makePlugin();
+    auto& player = core->tape;
+    waitFor ([&] { return ! player.loading.load(); }, 3000);
+    runLoop (100);
+    EXPECT_FALSE (player.playing.load());
+    EXPECT_FLOAT_EQ (player.speed.load(), 1.0f);
+    EXPECT_FALSE (player.loop.load());
+}
+
+TEST_F (Environment, DroppedSongLoadsThroughTheTapeAndReportsAFailure)
+{
+    auto& editor = makePlugin();
+    const auto good = writeSine (home.path().getChildFile ("good.wav"), 1.0);
+    editor.view->onSongFile (good);
+    ASSERT_TRUE (waitFor ([&] { return core->tape.currentSong() != nullptr && ! core->tape.loading.load(); }, 5000));
+    EXPECT_FALSE (editor.popup.isVisible());
+    EXPECT_EQ (ZB::Tape::readSongList().size(), 1u); // the song is recorded in the song list
+
+    const auto bad = home.path().getChildFile ("bad.mp3");
+    bad.replaceWithText ("not audio at all");
+    editor.view->onSongFile (bad);
+    ASSERT_TRUE (waitFor ([&] { return editor.popup.isVisible(); }, 5000));
+    EXPECT_EQ (editor.popup.title, "That song didn't load");
+    EXPECT_EQ (editor.noteShown.colour, 2);
+}
+
+TEST_F (Environment, GuideSwitchIsClamped)
+{
+    const std::pair<const char*, int> cases[] = { { "0", 1 }, { "x", 1 }, { "9", 4 }, { "2", 2 }, { "1", 1 }, { "-5", 1 } };
+    for (auto [value, expected] : cases)
+    {
+        EnvVar guide ("ZB_GUIDE", value);
+        EXPECT_EQ (makePlugin().guidePreview, expected) << value;
+    }
+    EXPECT_EQ (makePlugin().guidePreview, 0); // unset
+}
+
+TEST_F (Environment, CardSwitchOnlyWithTheViewSwitch)
+{
+    {
+        EnvVar card ("ZB_CARD", "1");
+        auto& alone = makePlugin();
+        runLoop (1100);
+        EXPECT_FALSE (alone.updateCard.isVisible());
+    }
+    EnvVar view ("ZB_VIEW", "amp");
+    EnvVar card ("ZB_CARD", "1");
+    auto& editor = makePlugin();
+    EXPECT_TRUE (waitFor ([&] { return editor.updateCard.isVisible(); }, 1500));
+    EXPECT_TRUE (editor.updateCard.isReady());
+    EXPECT_TRUE (editor.updateCard.titleText().contains ("0.5.1"));
+}
+
+TEST_F (Environment, HelpMapSwitchOpensItAfterASecond)
+{
+    EnvVar help ("ZB_HELPMAP", "1");
+    auto& editor = makePlugin();
+    runLoop (600);
+    EXPECT_FALSE (editor.isHelpMapShown());
+    EXPECT_TRUE (waitFor ([&] { return editor.isHelpMapShown(); }, 1500));
+}
+
+TEST_F (Environment, DelayedStepsDoNothingOnceTheEditorIsGone)
+{
+    EnvVar view ("ZB_VIEW", "amp");
+    EnvVar help ("ZB_HELPMAP", "office");
+    makePlugin();
+    runLoop (200);
+    ui.reset();
+    runLoop (1300); // the 900 ms and 1000 ms steps find no editor
+    SUCCEED();
+}
+} // namespace
