@@ -138,6 +138,20 @@ void GuideDriver::answer (int choice, const GuideSituation& s, double nowMs)
     tick (s, nowMs);
 }
 
+void GuideDriver::audioSetupOpened (bool firstLightPending)
+{
+    auto& card = guide.dialogueCard;
+    if (guide.dialogueMode && card.isVisible())
+        card.hide (true);
+    if (flow.isPlugin || firstLightPending || flow.step == 0)
+        return;
+    flow.step = 10;
+    flow.shownTime = flow.delay = 0.0;
+    ++flow.serial;
+    if (guidePreview == 0)
+        flow.saveProgress (onboardedFile);
+}
+
 bool GuideDriver::dialogueKey (const juce::KeyPress& key, const GuideSituation& s)
 {
     if (flow.step == 0)

@@ -55,6 +55,9 @@ struct GuideDriver
     void roomPress (juce::Point<float> p, const GuideSituation& s);
     // The card's YES (0) or NO (1), then a tick at once.
     void answer (int choice, const GuideSituation& s, double nowMs);
+    // The standalone program's audio setup opens: the card goes at once, and a running dialogue waits on
+    // the step that stands for the open setup (it shows nothing; leaving the Audio Station ends it).
+    void audioSetupOpened (bool firstLightPending);
     // The editor's keys once F1 is handled: Escape ends a running dialogue; other keys go to the card
     // while the room is idle. Returns whether the key was used.
     bool dialogueKey (const juce::KeyPress& key, const GuideSituation& s);

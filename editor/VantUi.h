@@ -52,6 +52,7 @@ public:
     void tickGuide();
     void restartGuide();
     void endDialogue();
+    void audioSetupOpened(); // the standalone program's audio setup dialog opens
     void showHelpMap();
     void hideHelpMap();
     bool isHelpMapShown() const;

@@ -155,6 +155,8 @@ void VantUi::restartGuide()
 
 void VantUi::endDialogue() { guideDriver().endDialogue (guideSituation()); }
 
+void VantUi::audioSetupOpened() { guideDriver().audioSetupOpened (firstLightPending); }
+
 bool VantUi::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::F1Key && plainKey (key))

@@ -175,3 +175,35 @@ TEST_F (DriverFixture, KeysRestartAndEscape)
     EXPECT_TRUE (driver().dialogueKey (juce::KeyPress (juce::KeyPress::returnKey), room));
     EXPECT_EQ (flow.step, 2);
 }
+
+TEST_F (DriverFixture, AudioSetupStepWaitsWhileTheDialogIsOpen)
+{
+    driver().begin (false, clock.ms);
+    run (0.2);
+    ASSERT_TRUE (guide.dialogueCard.isVisible());
+    room.audioSetupOpen = true;
+    driver().audioSetupOpened (false);
+    EXPECT_FALSE (guide.dialogueCard.isVisible());
+    EXPECT_EQ (flow.step, 10);
+    EXPECT_EQ (dialogueProgressFile (marker()).loadFileAsString(), "1:10");
+    run (1.0);
+    EXPECT_EQ (flow.step, 10) << "nothing moves while the dialog is open";
+    // Closed, and the user is in the Audio Station: the banner asks them back to the room.
+    room.audioSetupOpen = false;
+    room.currentView = "meter";
+    run (0.1);
+    EXPECT_TRUE (guide.dialogueCard.isVisible());
+    EXPECT_TRUE (guide.dialogueCard.current.banner);
+    room.currentView.clear();
+    run (0.1);
+    EXPECT_EQ (flow.step, 8);
+
+    // The plug-in and the dark first run keep their step.
+    flow.isPlugin = true;
+    flow.step = 4;
+    driver().audioSetupOpened (false);
+    EXPECT_EQ (flow.step, 4);
+    flow.isPlugin = false;
+    driver().audioSetupOpened (true);
+    EXPECT_EQ (flow.step, 4);
+}
