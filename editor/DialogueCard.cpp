@@ -295,7 +295,10 @@ void DialogueCard::paint (juce::Graphics& g)
     const double intro = moving ? 1.0 : juce::jlimit (0.0, 1.0, t / 0.28);
     const float z = f > 0.0 ? (float) (1.0 - 0.1 * f) : (float) (0.96 + 0.04 * intro);
 
+    // Everything the card draws lies in its repaint area; the layer below costs as much as its clip.
     juce::Graphics::ScopedSaveState state (g);
+    if (! g.reduceClipRegion (repaintArea (bounds)))
+        return;
     g.addTransform (juce::AffineTransform::scale (z, z, bounds.getCentreX(), bounds.getCentreY()));
     g.beginTransparencyLayer ((float) (intro * (1.0 - f)));
 
