@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,19 +109,25 @@ private:
 };
 
 // A JACK server of its own name (JACK's socket is per user, not per HOME, so parallel fixtures need
-// distinct names) on the dummy backend at 48 kHz with 256-sample periods.
+// distinct names) on the dummy backend at 48 kHz with 256-sample periods. JACK's registry holds only a
+// few servers and reclaims the entry of a dead one only for the same name, so the names come from a
+// small pool of slots, each held by a lock file while its server runs.
 class JackServer
 {
 public:
-    JackServer()
-        : name ("vant" + juce::String ((int) ::getpid()) + "x" + juce::String (juce::Random::getSystemRandom().nextInt (100000))),
-          server (std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-n", name, "--no-realtime", "-d", "dummy",
-                                                                      "-r", "48000", "-p", "256" },
-                                                  juce::StringPairArray()))
+    JackServer() : name (claimName()), server (std::make_unique<ChildProgram> (
+                                           juce::StringArray { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r",
+                                                               "48000", "-p", "256" },
+                                           juce::StringPairArray()))
     {
     }
 
-    ~JackServer() { stop(); }
+    ~JackServer()
+    {
+        stop();
+        if (slotFd >= 0)
+            ::close (slotFd);
+    }
 
     // True once a client can connect (within ms).
     bool waitUntilReady (int ms) const
@@ -139,12 +147,91 @@ public:
         return false;
     }
 
-    void kill() { server->signal (SIGKILL); server->waitForExit (2000); }
+    // Ends the server under its clients (they get JACK's shutdown notice).
+    void kill() { server->stop(); }
     void stop() { server->stop(); }
 
     const juce::String name;
 
 private:
+    juce::String claimName()
+    {
+        for (int slot = 0; slot < 6; ++slot)
+        {
+            const auto lock = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("vant-jack-slot-" + juce::String (slot) + ".lock");
+            const int fd = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                slotFd = fd;
+                return "vanttest" + juce::String (slot);
+            }
+            if (fd >= 0)
+                ::close (fd);
+        }
+        return "vanttest" + juce::String ((int) ::getpid());
+    }
+
+    int slotFd = -1;
+    std::unique_ptr<ChildProgram> server;
+};
+
+// A virtual screen of the program's own (1920 x 1080), so no other test program's windows show in its
+// screenshots. Display numbers come from a small pool of slots held by lock files.
+class VirtualScreen
+{
+public:
+    VirtualScreen()
+    {
+        for (int slot = 0; slot < 6 && display.isEmpty(); ++slot)
+        {
+            const auto lock = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("vant-screen-slot-" + juce::String (slot) + ".lock");
+            const int fd = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                slotFd = fd;
+                display = ":" + juce::String (170 + slot);
+            }
+            else if (fd >= 0)
+                ::close (fd);
+        }
+        juce::File ("/tmp/.X11-unix/X" + display.substring (1)).deleteFile(); // left by a killed server
+        server = std::make_unique<ChildProgram> (
+            juce::StringArray { "Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
+            juce::StringPairArray());
+    }
+
+    ~VirtualScreen()
+    {
+        server.reset();
+        if (slotFd >= 0)
+            ::close (slotFd);
+    }
+
+    bool waitUntilReady (int ms) const
+    {
+        const juce::File socket ("/tmp/.X11-unix/X" + display.substring (1));
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (! socket.exists() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (20);
+        return socket.exists();
+    }
+
+    // The whole screen as a PNG file, through ImageMagick's import (installed by the set-up step).
+    juce::Image capture (const juce::File& file) const
+    {
+        juce::StringPairArray env;
+        env.set ("DISPLAY", display);
+        ChildProgram shot ({ "/usr/bin/import", "-window", "root", file.getFullPathName() }, env);
+        shot.waitForExit (10000);
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+
+    juce::String display;
+
+private:
+    int slotFd = -1;
     std::unique_ptr<ChildProgram> server;
 };
 

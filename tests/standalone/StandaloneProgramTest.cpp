@@ -66,15 +66,9 @@ juce::File screenshotFolder()
     return folder;
 }
 
-// The whole virtual screen, through ImageMagick's import (installed by the set-up step).
-juce::Image screenshot (const juce::String& name)
+juce::Image screenshot (const VirtualScreen& screen, const juce::String& name)
 {
-    const auto file = screenshotFolder().getChildFile (name + ".png");
-    juce::ChildProcess shot;
-    if (! shot.start (juce::StringArray { "/usr/bin/import", "-window", "root", file.getFullPathName() }))
-        return {};
-    shot.waitForProcessToFinish (10000);
-    return juce::ImageFileFormat::loadFrom (file);
+    return screen.capture (screenshotFolder().getChildFile (name + ".png"));
 }
 
 float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
@@ -101,13 +95,16 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
     TempFolder home ("program-home");
     makeHome (home.dir, true);
 
+    VirtualScreen screen;
+    ASSERT_TRUE (screen.waitUntilReady (5000));
     juce::StringPairArray env;
     env.set ("HOME", home.dir.getFullPathName());
+    env.set ("DISPLAY", screen.display);
     env.set ("JACK_DEFAULT_SERVER", server.name);
     ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
     ASSERT_TRUE (program.started());
     juce::Thread::sleep (700);
-    const auto splash = screenshot ("startup-view");
+    const auto splash = screenshot (screen, "startup-view");
     ASSERT_TRUE (splash.isValid());
     EXPECT_GT (meanBrightness (splash, defaultWindow), 0.01f) << "the start-up view shows in the window";
 
@@ -152,7 +149,7 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
             EXPECT_GT (at440, 3.0 * toneAmplitude (x.data(), n, other, probe.sampleRate())) << ch << " @" << other;
     }
 
-    const auto shot = screenshot ("room-playing");
+    const auto shot = screenshot (screen, "room-playing");
     ASSERT_TRUE (shot.isValid());
     EXPECT_GT (meanBrightness (shot, defaultWindow), 0.2f) << "the room is lit";
     EXPECT_LT (meanBrightness (shot, { 0, 0, 400, 240 }), 0.02f) << "outside the window the screen is black";
@@ -166,7 +163,11 @@ TEST (StandaloneProgram, ProgramsUnderDifferentHomesBothRun)
     TempFolder a ("program-home-a"), b ("program-home-b");
     makeHome (a.dir, false);
     makeHome (b.dir, false);
+    VirtualScreen screen;
+    ASSERT_TRUE (screen.waitUntilReady (5000));
     juce::StringPairArray envA, envB;
+    envA.set ("DISPLAY", screen.display);
+    envB.set ("DISPLAY", screen.display);
     envA.set ("HOME", a.dir.getFullPathName());
     envB.set ("HOME", b.dir.getFullPathName());
     envA.set ("JACK_DEFAULT_SERVER", "vant-no-such-server");
@@ -185,14 +186,17 @@ TEST (StandaloneProgram, FirstRunShowsTheDarkRoomAndTheSetupDialog)
 {
     TempFolder home ("program-first-run");
     makeHome (home.dir, false);
+    VirtualScreen screen;
+    ASSERT_TRUE (screen.waitUntilReady (5000));
     juce::StringPairArray env;
     env.set ("HOME", home.dir.getFullPathName());
+    env.set ("DISPLAY", screen.display);
     env.set ("JACK_DEFAULT_SERVER", "vant-no-such-server");
     ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
     ASSERT_TRUE (program.started());
     juce::Thread::sleep (9000);
     ASSERT_TRUE (program.isRunning());
-    const auto shot = screenshot ("first-run-setup");
+    const auto shot = screenshot (screen, "first-run-setup");
     ASSERT_TRUE (shot.isValid());
     // The 712 x 642 glass card sits over the centre of the window; its amber-rimmed OK is at its
     // bottom right. The room around it is dark.
