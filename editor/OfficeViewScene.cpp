@@ -70,15 +70,15 @@ void OfficeView::buildScene (const juce::File& uiFolder)
     {
         for (const char* colour : { "yellow", "blue", "pink" })
         {
-            const auto spec = notes[colour];
-            const auto* box = spec["box"].getArray();
+            const auto described = notes[colour];
+            const auto* box = described["box"].getArray();
             if (box == nullptr || box->size() < 4)
                 continue;
             auto n = [box] (int i) { return (int) (double) box->getReference (i); };
             OfficeNoteEntry entry;
             entry.box = { n (0), n (1), n (2) - n (0), n (3) - n (1) };
-            readQuad (spec["quad"], entry.quad);
-            readQuad (spec["close_quad"], entry.closeQuad);
+            readQuad (described["quad"], entry.quad);
+            readQuad (described["close_quad"], entry.closeQuad);
             entry.deskImage = loadArtImage (uiFolder.getChildFile ("office_note_" + juce::String (colour) + ".png"));
             entry.closeImage = loadArtImage (uiFolder.getChildFile ("office_note_" + juce::String (colour) + "_close.png"));
             noteEntries[colour] = std::move (entry);
