@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/VantCore.h"
+#include "editor/GuideDriver.h"
+#include "editor/HelpMap.h"
 #include "editor/NoticePopup.h"
+#include "editor/OfficeView.h"
 #include "editor/VantLookAndFeel.h"
 #include "online/BackgroundRequest.h"
 #include "online/SupportCard.h"
@@ -49,6 +52,7 @@ public:
     void tickGuide();
     void restartGuide();
     void endDialogue();
+    void audioSetupOpened(); // the standalone program's audio setup dialog opens
     void showHelpMap();
     void hideHelpMap();
     bool isHelpMapShown() const;
@@ -115,7 +119,7 @@ public:
     juce::File onboardedFile, monoSoundFile, firstLightFile; // markers beside "last.xml"
     bool firstLightPending = false;
     int guideState = -1;
-    // [dialogue flow] DialogueFlow dialogue; -- the onboarding state machine lands here.
+    DialogueFlow dialogue; // the onboarding state machine
     bool audioSetupOpen = false;
     int lastDialogueCounter = -1;
     double lastGuideTick = 0.0; // high-resolution ms
@@ -141,14 +145,14 @@ public:
 
     std::unique_ptr<juce::FileChooser> songChooser;
     std::unique_ptr<VantView> view; // the guitar room
-    // [office view] std::unique_ptr<OfficeView> office; -- the office lands here.
-    // [guide] Guide guide; (with its DialogueCard) -- the first-run hint and dialogue card land here.
+    std::unique_ptr<OfficeView> office; // the office
+    Guide guide;                        // the first-run hint and the dialogue card
     SupportCard supportCard;
     UpdateCard updateCard;
     int versionCheckTicks = 0, autosaveTicks = 0;
     juce::String lastSavedState;
     bool officeShown = false, officeBuilt = false;
-    // [help map] HelpMap helpMap; -- the help overlay lands here.
+    HelpMap helpMap; // the help overlay
     bool cabinetChecked = false, cabinetProblem = false;
     int checkedSoundGeneration = 0;
     const std::atomic<float>* inputPeak = nullptr;
@@ -180,6 +184,11 @@ private:
     void clearRoomNote();
     void onDelayModeChanged (float v);
     int dialogueStep() const;
+    // The guide driver over this editor's guide state, and what it needs to know of the room now.
+    GuideDriver guideDriver();
+    GuideSituation guideSituation() const;
+    void installOverlayCallbacks();
+    void openSupportCard();
     void setPedalLamps();
 
     // The table of sliders bound to tone fields, in set-up order (the delay time is the Time knob).

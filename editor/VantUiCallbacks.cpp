@@ -95,3 +95,52 @@ void VantUi::toggleMono()
         view->repaint();
     }
 }
+
+// The office's, the dialogue card's and the help map's handlers, and the room's press that moves the
+// dialogue on.
+void VantUi::installOverlayCallbacks()
+{
+    view->onRoomClick = [this] (juce::Point<float> p) { guideDriver().roomPress (p, guideSituation()); };
+
+    office->onKey = [this] (const juce::KeyPress& key) {
+        const auto m = key.getModifiers();
+        if (m.isShiftDown() || m.isCtrlDown() || m.isAltDown())
+            return;
+        if (key.getKeyCode() == juce::KeyPress::F1Key)
+            restartGuide();
+        else if (key.getKeyCode() == juce::KeyPress::escapeKey && dialogue.step != 0)
+            endDialogue();
+    };
+    office->onHelpButton = view->onHelp;
+    office->onClickAway = [this] {
+        if (isHelpMapShown())
+            hideHelpMap();
+    };
+    office->onNoteAction = view->onNoteAction;
+
+    auto& card = guide.dialogueCard;
+    card.onAnswer = [this] (int choice) {
+        guideDriver().answer (choice, guideSituation(), juce::Time::getMillisecondCounterHiRes());
+    };
+    card.onClose = [this] { endDialogue(); };
+    card.onRestart = [this] { restartGuide(); };
+
+    helpMap.onClose = [this] { hideHelpMap(); };
+    helpMap.hintAnchor = [this] {
+        if (officeShown && office != nullptr)
+            return office->helpButtonBounds;
+        return view != nullptr ? view->helpButtonArea : juce::Rectangle<float>();
+    };
+}
+
+void VantUi::openSupportCard()
+{
+    supportCard.statusText = {};
+    supportCard.ticket = 0;
+    // A ticket still on its way keeps the card busy: a second send would wait for the first's thread.
+    supportCard.setVisible (true);
+    supportCard.resized();
+    supportCard.subjectField.grabKeyboardFocus();
+    supportCard.repaint();
+    supportCard.toFront (true);
+}
