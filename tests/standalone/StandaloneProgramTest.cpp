@@ -113,8 +113,17 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
     ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_1", probe.inputName (0)); }, 5000));
     ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_2", probe.inputName (1)); }, 5000));
 
-    // The room is shown and lit once the remembered device is confirmed; then listen for 1.5 s.
-    juce::Thread::sleep (3000);
+    // The room is shown and lit once the remembered device is confirmed (a loaded machine may take a
+    // while); then listen for 1.5 s.
+    juce::Image shot;
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                shot = screenshot (screen, "room-playing");
+                                return shot.isValid() && meanBrightness (shot, defaultWindow) > 0.2f;
+                            },
+                            30000))
+        << "the lit room never showed";
+    juce::Thread::sleep (500);
     probe.record();
     juce::Thread::sleep (1700);
     const int n = probe.recordedSamples();
@@ -136,9 +145,6 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
             EXPECT_GT (at440, 3.0 * toneAmplitude (x.data(), n, other, probe.sampleRate())) << ch << " @" << other;
     }
 
-    const auto shot = screenshot (screen, "room-playing");
-    ASSERT_TRUE (shot.isValid());
-    EXPECT_GT (meanBrightness (shot, defaultWindow), 0.2f) << "the room is lit";
     EXPECT_LT (meanBrightness (shot, { 0, 0, 400, 240 }), 0.02f) << "outside the window the screen is black";
 
     program.signal (SIGTERM);
