@@ -108,10 +108,6 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
     for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
         EXPECT_TRUE (ports.contains (name)) << name << " in " << ports.joinIntoString (", ");
 
-    // The ports can show a moment before they accept connections.
-    ASSERT_TRUE (waitUntil ([&] { return probe.connect (probe.toneName(), "Vantoro:in_1"); }, 5000));
-    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_1", probe.inputName (0)); }, 5000));
-    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_2", probe.inputName (1)); }, 5000));
 
     // The room is shown and lit once the remembered device is confirmed (a loaded machine may take a
     // while); then listen for 1.5 s.
@@ -123,6 +119,10 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
                             },
                             30000))
         << "the lit room never showed";
+    // Connected once the device is confirmed: confirming opens the device again with new ports.
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect (probe.toneName(), "Vantoro:in_1"); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_1", probe.inputName (0)); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_2", probe.inputName (1)); }, 5000));
     juce::Thread::sleep (500);
     probe.record();
     juce::Thread::sleep (1700);
