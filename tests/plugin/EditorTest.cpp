@@ -325,3 +325,21 @@ TEST (EditorInstances, EachHasItsOwnRoomAndTheyShareTheFittedArt)
     EXPECT_NE (second.roomEditor, nullptr);
     ZbEditor::userAreaForTests = nullptr;
 }
+
+// Two windows on one processor: the second builds its own room; whichever closes last leaves its room.
+TEST_F (Editor, TwoWindowsOnOneProcessorLeaveTheLastClosedRoom)
+{
+    auto first = openRoom();
+    auto second = openRoom();
+    ASSERT_NE (first->roomEditor, nullptr);
+    ASSERT_NE (second->roomEditor, nullptr);
+    EXPECT_NE (first->roomEditor.get(), second->roomEditor.get());
+    auto* lastRoom = first->roomEditor.get();
+    second.reset();
+    EXPECT_NE (p().roomEditor, nullptr);
+    first.reset(); // replaces (and deletes) the room the second window left
+    EXPECT_EQ (p().roomEditor.get(), lastRoom);
+    auto third = open();
+    EXPECT_EQ (third->roomEditor.get(), lastRoom);
+    EXPECT_EQ (third->splash, nullptr);
+}
