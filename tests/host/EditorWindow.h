@@ -119,6 +119,7 @@ public:
     }
 
     std::atomic<int> blocks { 0 };
+    std::atomic<int> soundingBlocks { 0 }; // blocks whose output peak is above -60 dB
     std::atomic<bool> badOutput { false };
     std::atomic<float> lastPeak { 0.0f };
 
@@ -144,6 +145,8 @@ private:
                     peak = std::max (peak, std::abs (v));
                 }
             lastPeak = peak;
+            if (peak > 0.001f)
+                ++soundingBlocks;
             ++blocks;
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }

@@ -71,10 +71,14 @@ TEST (PluginEditor, OpensOnTheRoomAndReopensTenTimesWithItIntactWhileAudioRuns)
         window.reset();
         runHostLoop (100);
         blocksBefore = audio.blocks;
+        const int soundingBefore = audio.soundingBlocks;
         window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (40, 40));
         ASSERT_NE (window->editor, nullptr);
         runHostLoop (reopenMs);
-        EXPECT_GT (audio.blocks - blocksBefore, 20);
+        const int blocksWhileOpening = audio.blocks - blocksBefore;
+        EXPECT_GT (blocksWhileOpening, 20);
+        // The guitar is heard all the way through: no block of the opening went silent.
+        EXPECT_GE (audio.soundingBlocks - soundingBefore, blocksWhileOpening - 1);
         const auto again = window->capture();
         ASSERT_TRUE (again.isValid());
         EXPECT_GT (coloursIn (again), 40);
