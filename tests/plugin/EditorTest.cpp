@@ -301,6 +301,10 @@ TEST_F (Editor, TheRoomFollowsTheHostWithinATick)
 TEST (EditorInstances, EachHasItsOwnRoomAndTheyShareTheFittedArt)
 {
     ZbEditor::userAreaForTests = [] { return area (1920, 1080); };
+    const struct Reset
+    {
+        ~Reset() { ZbEditor::userAreaForTests = nullptr; }
+    } reset;
     TempHome home;
     ZbProcessor first, second;
     first.stopTimer();
@@ -323,7 +327,6 @@ TEST (EditorInstances, EachHasItsOwnRoomAndTheyShareTheFittedArt)
     a.reset();
     EXPECT_NE (first.roomEditor, nullptr);
     EXPECT_NE (second.roomEditor, nullptr);
-    ZbEditor::userAreaForTests = nullptr;
 }
 
 // Two windows on one processor: the second builds its own room; whichever closes last leaves its room.
