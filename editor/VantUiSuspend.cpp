@@ -20,9 +20,9 @@ void VantUi::setSuspended (bool suspend)
 
     setVisible (! suspend);
 
-    // [guide] while a dialogue step is on the card, its clock stands still while suspended:
-    // guide.card.setClockRunning (! suspend), which carries the card time over and runs its 33 ms
-    // timer only when resuming with the card visible.
+    // [guide] while a dialogue step is on the card its clock stands still while suspended (it carries
+    // the card time over and runs its 33 ms timer only when resuming with the card visible):
+    // if (guide.dialogueMode) guide.dialogueCard.setClockRunning (! suspend);
 
     if (suspend)
     {
