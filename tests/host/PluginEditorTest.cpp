@@ -148,3 +148,28 @@ TEST (PluginEditor, TwoInstancesEachShowTheirOwnRoom)
     }
     runHostLoop (50);
 }
+
+// The host's own bypass (not the engine's "bypass"): the plug-in stops processing and the room goes
+// dark; taken off again, the room lights up.
+TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+    auto plugin = loadVantoroPlugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    AudioRunner audio (*plugin);
+    HostWindow window (*plugin, { 0, 0 });
+    runHostLoop (firstOpenMs);
+    const double lit = meanBrightness (window.capture());
+
+    hostBypass->setValueNotifyingHost (1.0f);
+    runHostLoop (1500); // the light eases down
+    const double bypassed = meanBrightness (window.capture());
+    EXPECT_LT (bypassed, lit - 5.0);
+
+    hostBypass->setValueNotifyingHost (0.0f);
+    runHostLoop (1500);
+    EXPECT_GT (meanBrightness (window.capture()), bypassed + 5.0);
+}
