@@ -100,6 +100,11 @@ public:
     void setUpStartSong (const juce::String& error);
     static juce::File uiFolder();
 
+    // ---- plug-in window ------------------------------------------------------------------------------
+    // Pauses the room while no plug-in window shows it (nothing stays grabbed or held, no timer, tuner
+    // off) and resumes it when a window takes it again. Message thread.
+    void setSuspended (bool suspend);
+
     // ---- members in declaration order (the order sets construction and destruction) -----------------
     std::function<void()> onAudioSetup;   // the standalone program's audio set-up; empty in the plug-in
     std::function<bool()> isAudioBlocked; // while true the power may not be switched on

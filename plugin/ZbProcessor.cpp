@@ -1,5 +1,6 @@
 #include "plugin/ZbProcessor.h"
 
+#include "editor/VantUi.h"
 #include "engine/Version.h"
 #include "online/CoreUpdateCheck.h"
 #include "plugin/ZbEditor.h"

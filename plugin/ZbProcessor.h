@@ -11,6 +11,8 @@
 #include <deque>
 #include <memory>
 
+class VantUi;
+
 namespace vant
 {
 // The plug-in's audio processor. It owns one VantCore, publishes 42 host parameters bound to the
@@ -81,8 +83,9 @@ public:
     std::atomic<bool> audioActive { true };   // set by prepareToPlay and processBlock, cleared by releaseResources
     std::atomic<bool> hostBypassed { false }; // set by processBlockBypassed, cleared by prepareToPlay and processBlock
     VantCore core;
-    // The room editor while no editor window holds it (taken and given back by the editor window).
-    std::unique_ptr<juce::Component> roomEditor;
+    // The room editor while no editor window holds it: the first window builds it, a closing window
+    // suspends it and gives it back, the next one takes it over (message thread only).
+    std::unique_ptr<VantUi> roomEditor;
     std::deque<ParameterBinding> bindings; // registration order; element addresses stay put as it grows
     std::atomic<std::uint64_t> editorSize { packSize (defaultEditorWidth, defaultEditorHeight) }; // w << 32 | h
     // Set when the host side changed engine state (automation, a restored state); the editor window

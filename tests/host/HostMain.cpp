@@ -1,3 +1,5 @@
+#include "tests/common/BareDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -5,6 +7,7 @@
 // The host runs its tests with JUCE initialised for GUI use, as a real host has.
 int main (int argc, char** argv)
 {
+    vant::test::prepareBareDisplay(); // the editor tests show real windows
     testing::InitGoogleTest (&argc, argv);
     int result = 0;
     {
