@@ -20,9 +20,10 @@ void VantUi::setSuspended (bool suspend)
 
     setVisible (! suspend);
 
-    // [guide] while a dialogue step is on the card its clock stands still while suspended (it carries
-    // the card time over and runs its 33 ms timer only when resuming with the card visible):
-    // if (guide.dialogueMode) guide.dialogueCard.setClockRunning (! suspend);
+    // While a dialogue step is on the card its clock stands still while suspended (it carries the card
+    // time over and runs its 33 ms timer only when resuming with the card visible).
+    if (guide.dialogueMode)
+        guide.dialogueCard.setClockRunning (! suspend);
 
     if (suspend)
     {

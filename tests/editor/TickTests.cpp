@@ -168,3 +168,19 @@ TEST_F (Tick, RoomIdleAndTheLightsHintState)
     EXPECT_FALSE (editor.isRoomIdle());
 }
 } // namespace
+
+using Suspend = vant::test::EditorFixture;
+
+// A plug-in window that closes suspends the room editor: the dialogue card's clock stands still until
+// the window opens again, so a step does not type on unseen.
+TEST_F (Suspend, StopsTheDialogueCardsClock)
+{
+    auto& editor = makePlugin();
+    editor.guide.dialogueMode = true;
+    editor.guide.dialogueCard.setClockRunning (true);
+    editor.setSuspended (true);
+    EXPECT_FALSE (editor.guide.dialogueCard.clockRunning);
+    EXPECT_FALSE (editor.isVisible());
+    editor.setSuspended (false);
+    EXPECT_TRUE (editor.guide.dialogueCard.clockRunning);
+}
