@@ -1,6 +1,6 @@
-// The room's callbacks that lead to the editor's own commands. Each forwards to one operation of the
-// editor; the room, office, card, guide and help-map handlers that need those parts join this list
-// when they land.
+// The callbacks of the room, the cards, the core and the take recorder that lead to the editor's own
+// commands, and the editor operations the office, the help map and the dialogue card are wired to
+// (installOfficeCallbacks in editor/VantUiOfficeCallbacks.h). Each handler forwards to one operation.
 #include "editor/VantUi.h"
 
 #include "core/ToneState.h"
@@ -22,7 +22,7 @@ void VantUi::installCallbacks()
         vant::ToneState::loadPreset (engine->params, *metronome, file);
         syncControlsFromEngine();
     };
-    room.onDeleteFile = [] (const juce::File& file) { file.deleteFile(); };
+    room.onDeleteFile = [this] (const juce::File& file) { return deleteToneFile (file); };
     room.onSongFile = [this] (const juce::File& file) {
         juce::WeakReference<VantUi> weak (this);
         core->tape.loadSong (file.getFullPathName(), [weak] (const juce::String& error) {
@@ -31,17 +31,13 @@ void VantUi::installCallbacks()
         });
     };
     room.onOffice = [this] { setOfficeShown (true); };
-    room.onHelp = [this] {
-        if (isHelpMapShown())
-            hideHelpMap();
-        else
-            showHelpMap();
-    };
-    room.onAnyMouseDown = [this] (const juce::MouseEvent&) {
-        if (isHelpMapShown())
-            hideHelpMap();
-    };
+    room.onHelp = [this] { toggleHelpMap(); };
+    room.onAnyMouseDown = [this] (const juce::MouseEvent&) { clickAway(); };
+    room.onNoteAction = [this] (bool first) { noteAction (first); };
+    // [dialogue flow] room.onRoomClick: the dialogue click (the guide driver's room press).
     supportCard.onClose = [this] { supportCard.setVisible (false); };
+    updateCard.onInstallNow = [this] { verifyThenInstall(); };
+    updateCard.onInstallNextTime = [this] { scheduleInstallOnNextStart(); };
     updateCard.onNotYet = [this] {
         installPending = false; // an installer check still running then installs nothing
         updateCard.setVisible (false);
@@ -77,7 +73,7 @@ void VantUi::toggleMono()
     const bool mono = ! params.mono;
     params.mono = mono;
     // The standalone program remembers the choice as a marker file; a failure to write it is silent.
-    if (standaloneApp && monoSoundFile != juce::File())
+    if (isStandaloneProgram() && monoSoundFile != juce::File())
     {
         if (mono)
         {
@@ -94,4 +90,62 @@ void VantUi::toggleMono()
         view->monoShown = mono;
         view->repaint();
     }
+}
+
+void VantUi::noteAction (bool first)
+{
+    if (first)
+        startUpdateDownload();
+    else
+        pauseOrCancelUpdate();
+}
+
+void VantUi::toggleHelpMap()
+{
+    if (isHelpMapShown())
+        hideHelpMap();
+    else
+        showHelpMap();
+}
+
+void VantUi::clickAway()
+{
+    if (isHelpMapShown())
+        hideHelpMap();
+}
+
+bool VantUi::officeKey (const juce::KeyPress& key)
+{
+    const auto m = key.getModifiers();
+    if (m.isShiftDown() || m.isCtrlDown() || m.isAltDown())
+        return false;
+    if (key.getKeyCode() == juce::KeyPress::F1Key)
+    {
+        restartGuide();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && dialogueStep() != 0)
+    {
+        endDialogue();
+        return true;
+    }
+    return false;
+}
+
+void VantUi::openSupportCard()
+{
+    // Back to the empty form: no result, not sending, no ticket shown.
+    supportCard.statusText = {};
+    supportCard.ticket = 0;
+    supportCard.sending = false;
+    supportCard.setVisible (true);
+    supportCard.resized();
+    supportCard.toFront (false);
+    supportCard.subjectField.grabKeyboardFocus();
+    supportCard.repaint();
+}
+
+bool VantUi::deleteToneFile (const juce::File& file)
+{
+    return file.deleteFile() && ! file.exists();
 }

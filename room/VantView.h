@@ -440,7 +440,7 @@ public:
     std::function<void (const juce::File&)> onLoadTone;
     std::function<void()> onSavePresetAs;
     std::function<bool (const juce::String&)> onSaveTone;
-    std::function<void (const juce::File&)> onDeleteFile;
+    std::function<bool (const juce::File&)> onDeleteFile; // returns whether the file went
     std::function<void (int, const juce::String&)> onRemoveRecent;
     std::function<void (int)> onDeleteTake;
 
