@@ -74,9 +74,17 @@ void VantUi::postNote (const juce::String& title, const juce::String& text, cons
 {
     if (view != nullptr)
     {
-        showRoomNote (0, title, text, firstAction, secondAction, true);
-        view->note.footnote = updateStatus;
-        view->repaint();
+        // The standalone status line leads here every 100 ms: an unchanged note is not redrawn.
+        const auto& n = view->note;
+        const bool unchanged = n.colour == 0 && view->noteHeld && n.headline == title && n.body == text
+                               && n.firstAction == firstAction && n.secondAction == secondAction
+                               && n.footnote == updateStatus && noteShown.colour == 0 && noteShown.headline == title;
+        if (! unchanged)
+        {
+            showRoomNote (0, title, text, firstAction, secondAction, true);
+            view->note.footnote = updateStatus;
+            view->repaint();
+        }
     }
     // [office view] OfficeView::setNote with the same four texts; its note's footnote = updateStatus;
     // repaint the office.

@@ -109,8 +109,9 @@ TEST_F (Callbacks, RoomViewRows)
     room.onDeleteTake (3);
     EXPECT_EQ (editor.popup.title, "Delete take 3?");
     EXPECT_EQ (editor.pendingDeleteTake, 3);
-    editor.handlePopupAction (40);
+    editor.handlePopupAction (40); // "Delete": the deck deletes take 3 (here it has none and says so)
     EXPECT_FALSE (editor.popup.isVisible());
+    EXPECT_EQ (room.deck.takeMessage, "take 3 was not deleted - a newer take replaced it");
     room.onRemoveRecent (2, "a.wav");
     EXPECT_EQ (editor.popup.title, "Remove 2 from the list?");
     editor.popup.onAction (6);
@@ -212,9 +213,22 @@ TEST_F (Callbacks, CardPopupCoreAndRecorderRows)
     EXPECT_EQ (fresh.view->note.firstAction, "get it");
     EXPECT_EQ (fresh.popup.title, "Update available");
 
-    // The take recorder's finished take: listed in the room (no take yet: nothing, no crash).
+    // The take recorder's finished take: listed in the room's recent list.
     ASSERT_TRUE (core->recorder.onTakeChanged != nullptr);
+    core->recorder.onTakeChanged(); // no take yet: nothing
+    EXPECT_TRUE (ZB::Tape::readSongList().empty());
+    auto take = std::make_unique<ZB::TapeRecorder::Take>();
+    take->number = 1;
+    take->length = 2.5;
+    take->saved = true;
+    take->guitarFile = home.path().getChildFile ("Take 1.wav");
+    take->time = juce::Time::currentTimeMillis();
+    core->recorder.lastTake = std::move (take);
     core->recorder.onTakeChanged();
+    const auto list = ZB::Tape::readSongList();
+    ASSERT_EQ (list.size(), 1u);
+    EXPECT_TRUE (list[0].take);
+    EXPECT_TRUE (list[0].name.startsWith ("Take 1 - "));
 }
 
 TEST_F (Callbacks, OfficeHelpMapAndDialogueCardRows)
@@ -290,10 +304,17 @@ TEST_F (Callbacks, LateSongLoadAndTakeAfterTheEditorIsGone)
     EXPECT_NE (core->tape.currentSong(), nullptr);
     EXPECT_TRUE (ZB::Tape::readSongList().empty()); // the editor's completion (which lists it) never ran
 
-    // The recorder outlives the room: its callback finds no room and does nothing.
+    // The recorder outlives the room: its callback finds no room and lists nothing.
+    auto take = std::make_unique<ZB::TapeRecorder::Take>();
+    take->number = 1;
+    take->length = 1.0;
+    take->saved = true;
+    take->guitarFile = home.path().getChildFile ("Take 1.wav");
+    core->recorder.lastTake = std::move (take);
     ASSERT_TRUE (core->recorder.onTakeChanged != nullptr);
     core->recorder.onTakeChanged();
     runLoop (20);
+    EXPECT_TRUE (ZB::Tape::readSongList().empty());
 }
 
 TEST_F (Callbacks, FireIsAHiddenChildThatRunsNoTimer)
