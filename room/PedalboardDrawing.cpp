@@ -232,9 +232,9 @@ void VantView::paintCloseUp (juce::Graphics& g)
     if (zoom >= 0.02f)
     {
         if (auto q = viewMetroScreens.find (currentView); q != viewMetroScreens.end())
-            paintMetronomeScreen (g, q->second, 0.55f * zoom * M, metronomeScreenCache, metronomeScreenKey);
+            paintMetronomeScreen (g, q->second, 0.55f * zoom * M, screenSlots.metronomeCloseWarp);
         if (auto q = viewTapeScreens.find (currentView); q != viewTapeScreens.end())
-            paintTapeScreen (g, q->second, 0.55f * zoom * M, tapeScreenCache, tapeScreenKey);
+            paintTapeScreen (g, q->second, 0.55f * zoom * M, screenSlots.tapeCloseWarp);
     }
     const float Mp = zoom * M;
     if (Mp < 0.002f)

@@ -366,6 +366,7 @@ void VantView::tick()
     if (currentView == "paper" && ! paperEntered)
         rescanTones();
     paperEntered = currentView == "paper";
+    tickScreens();
 
     // The tape deck's own bookkeeping while its view is open.
     tickTapeDeck();

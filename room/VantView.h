@@ -8,6 +8,9 @@
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
+#include "screens/MetronomePanelState.h"
+#include "screens/ScreenSlots.h"
+#include "screens/ToneBrowserState.h"
 #include "screens/TapeDeckState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -122,8 +125,8 @@ public:
     void paintTwelveStepLadders (juce::Graphics& g, const juce::String& view, float opacity);
     void paintMeterLadders (juce::Graphics& g, const std::vector<juce::Point<float>>& leds, const juce::String& view,
                             float opacity, float glowRadius);
-    void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
-    void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key);
+    void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
+    void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTunerFace (juce::Graphics& g);
     void paintMetronomeView (juce::Graphics& g);
     void paintTapeView (juce::Graphics& g);
@@ -137,8 +140,8 @@ public:
     bool clickTunerFace (juce::Point<float> platePoint);
     bool clickTapeDeck (const juce::MouseEvent& e);
     bool keyTapeNumberEntry (const juce::KeyPress& key);
-    bool hitMetronomePanel (juce::Point<float> viewPoint, int& control, juce::Point<float>& panelPoint);
-    void clickMetronomePanel (int control, juce::Point<float> panelPoint);
+    bool hitMetronomePanel (juce::Point<float> viewPoint, MetronomeControl& control, juce::Point<float>& panelPoint);
+    void clickMetronomePanel (const MetronomeControl& control, juce::Point<float> panelPoint);
     void rescanTones();
     bool toPaperPoint (juce::Point<float> viewPoint, juce::Point<float>& out) const;
     void clickPaper (juce::Point<float> paperPoint, bool shift);
@@ -151,6 +154,50 @@ public:
     int recentScrollOffset() const;
     void setRecentScrollOffset (int firstRow);
 
+    // ---- room screens: screen panels, metronome panel and close view, tuner face -----------------------
+    bool isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const;
+    void paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
+                          const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled);
+    std::pair<juce::Image, juce::String> currentMetronomePanel();
+    juce::String metronomePanelStateKey();
+    std::vector<MetronomeControl> metronomeControls() const;
+    void paintMetronomePanel (juce::Graphics& g);
+    juce::String metronomeOrderText() const;
+    juce::String metronomeSubdivisionText() const;
+    int shownMetronomeTempo() const;
+    QuadTransform metronomeScreenQuad() const;
+    void setMetronomeValue (int id, double value);
+    bool keyMetronomeEntry (const juce::KeyPress& key);
+    void dragMetronomeVolume (juce::Point<float> viewPoint);
+    void tickMetronomePanel();
+    // The room's handlers hand these to the screens: true when a screen took the event.
+    bool dragScreens (const juce::MouseEvent& e);
+    void releaseScreens();
+    void doubleClickScreens (const juce::MouseEvent& e);
+    void tickScreens();
+    // Tone paper.
+    void saveToneFromPaper();
+    void runPendingToneAction (const juce::String& path);
+    void showPaperMessage (const juce::String& text);
+    void clickToneRow (int index);
+    void startToneAction (int action, int index);
+    void cancelToneAction();
+    struct PaperHotspot
+    {
+        juce::Rectangle<float> area;
+        int id;
+    };
+    std::vector<PaperHotspot> paperHotspots() const;
+    int paperHotspotAt (juce::Point<float> paperPoint) const;
+    float paperTextWidth (int n) const;
+    int paperCaretAt (float x) const;
+    void renderPaper (juce::Graphics& g);
+    juce::String paperCacheKey() const;
+    bool keyPaper (const juce::KeyPress& key);
+    void tickPaper();
+    ScreenSlots screenSlots;
+    MetronomePanelState metronomePanelState;
+    ToneBrowserState paper;
     // ---- tape deck (screen, controls, take panel, recent list; defined in screens/) -----------------
     const juce::Image& renderTapeScreen();
     juce::String tapeScreenStateKey();
@@ -409,8 +456,6 @@ public:
                      juce::Point<float> platePosition, int frame, float opacity);
     // Soft radial glows drawn once per size and then blitted at their level.
     juce::Image warmLightSprite, ampGlowSprite;
-    juce::Image metronomeScreenCache, tapeScreenCache;
-    juce::String metronomeScreenKey, tapeScreenKey;
 
     // ---- input state -----------------------------------------------------------------------------------
     juce::Slider* activeSlider = nullptr;
@@ -440,7 +485,7 @@ public:
     std::function<void (const juce::File&)> onLoadTone;
     std::function<void()> onSavePresetAs;
     std::function<bool (const juce::String&)> onSaveTone;
-    std::function<bool (const juce::File&)> onDeleteFile; // returns whether the file went
+    std::function<bool (const juce::File&)> onDeleteFile; // true when the file is gone
     std::function<void (int, const juce::String&)> onRemoveRecent;
     std::function<void (int)> onDeleteTake;
 

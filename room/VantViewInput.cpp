@@ -190,14 +190,18 @@ bool VantView::closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> 
 
     if (view == "metronome")
     {
-        int control = 0;
+        MetronomeControl control;
         juce::Point<float> panelPoint;
         if (hitMetronomePanel (p, control, panelPoint))
         {
-            clickMetronomePanel (control, panelPoint);
+            if (control.id != 0 && control.enabled != 0)
+                clickMetronomePanel (control, panelPoint);
+            else
+                metronomePanelState.entryId = 0;
             repaint();
             return true;
         }
+        metronomePanelState.entryId = 0;
         if (auto buttons = viewButtons.find (view); buttons != viewButtons.end())
             for (const auto& [name, box] : buttons->second)
                 if (box.transformedBy (fitTransform).contains (p))
@@ -407,6 +411,8 @@ void VantView::mouseExit (const juce::MouseEvent&)
 
 void VantView::mouseDrag (const juce::MouseEvent& e)
 {
+    if (dragScreens (e))
+        return;
     if (tapeDragMode != 0 && tapePlayer != nullptr)
     {
         dragTapeDeck (e);
@@ -452,6 +458,7 @@ void VantView::mouseUp (const juce::MouseEvent&)
         repaint();
     }
     metronomeSliderDrag = false;
+    releaseScreens();
     clearDragTargets();
 }
 
@@ -469,9 +476,9 @@ void VantView::focusLost (FocusChangeType)
     repaint();
 }
 
-void VantView::mouseDoubleClick (const juce::MouseEvent&)
+void VantView::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    // The paper's name field selects a word here; it comes with the paper screen.
+    doubleClickScreens (e);
 }
 
 void VantView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -529,9 +536,12 @@ bool VantView::keyPressed (const juce::KeyPress& key)
             onHelpKey();
         return true;
     }
+    if (keyPaper (key)) // before Space, so a space typed into the tone name stays in it
+        return true;
     if (currentView == "tape" && keyTapeNumberEntry (key))
         return true;
-    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && currentView == "metronome" && metronome != nullptr)
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && currentView == "metronome" && metronome != nullptr
+        && metronomePanelState.entryId == 0)
     {
         if (spaceHeld)
             return true;
@@ -544,7 +554,7 @@ bool VantView::keyPressed (const juce::KeyPress& key)
     }
     if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && toggleTapePlayback())
         return true;
-    return false;
+    return keyMetronomeEntry (key);
 }
 
 bool VantView::keyStateChanged (bool isKeyDown)

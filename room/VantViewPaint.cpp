@@ -80,14 +80,14 @@ void VantView::paintRoomLayers (juce::Graphics& g)
     const float L = lightLevel;
     if (metronome != nullptr && zoom <= 0.999f && L >= 0.02f && (metronomeLed.x > 0 || metronomeLed.y > 0))
     {
-        paintMetronomeScreen (g, metronomeScreenQuadPoints, L * 0.55f, metronomeScreenCache, metronomeScreenKey);
+        paintMetronomeScreen (g, metronomeScreenQuadPoints, L * 0.55f, screenSlots.metronomeRoomWarp);
         const float o = L * metronome->flash.load() * (1.0f - zoom);
         if (o > 0.004f && ! paintLampPatch (g, "room", "metronome", o))
             paintLedGlow (g, metronomeLed, 3.4f, juce::Colour (0xffff2f10), o);
     }
     if (tapePlayer != nullptr && zoom <= 0.999f && L >= 0.02f)
     {
-        paintTapeScreen (g, tapeScreenQuadPoints, L * 0.55f, tapeScreenCache, tapeScreenKey);
+        paintTapeScreen (g, tapeScreenQuadPoints, L * 0.55f, screenSlots.tapeRoomWarp);
         if (tapePlayer->loop.load())
             paintLampPatch (g, "room", "tape", L * (1.0f - zoom));
     }

@@ -296,17 +296,12 @@ const juce::Image& VantView::renderTapeScreen()
     return deck.screenImage;
 }
 
-void VantView::paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, juce::Image& cache, juce::String& key)
+void VantView::paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp)
 {
-    // The deck's screen in the room and in other close views: re-rendered only when its key changes,
-    // re-warped only when the key or the target changes.
-    if (tapePlayer == nullptr || opacity < 0.02f || (quad.p0 == quad.p2))
-        return;
-    const auto p0 = quad.p0.transformedBy (fitTransform), p1 = quad.p1.transformedBy (fitTransform),
-               p2 = quad.p2.transformedBy (fitTransform), p3 = quad.p3.transformedBy (fitTransform);
-    const auto bounds = quadPaintBounds (p0, p1, p2, p3).expanded (2);
-    if (! g.clipRegionIntersects (bounds))
+    // The deck's screen in the room and in other close views: presence, opacity and visibility first,
+    // then re-rendered only when its key changes and re-warped only when the warp key changes.
+    if (tapePlayer == nullptr || opacity < 0.02f || ! isScreenQuadVisible (g, quad))
         return;
     const auto& image = renderTapeScreen();
-    paintImageInQuad (g, image, p0, p1, p2, p3, cache, key, deck.screenKey, opacity);
+    paintScreenQuad (g, quad, opacity, image, deck.screenKey, warp, screenSlots.tapeScaledPanel);
 }

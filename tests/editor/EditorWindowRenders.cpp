@@ -87,7 +87,8 @@ TEST_F (EditorWindow, RoomCloseUpNotesAndCards)
 
     editor.setStatus ("No input signal - check the cable. The meter stays dark");
     runLoop (300);
-    writePng (shot (editor), "status_note.png");
+    const auto beforeCard = shot (editor);
+    writePng (beforeCard, "status_note.png");
     EXPECT_EQ (editor.noteShown.headline, "No input signal");
 
     editor.confirmDeleteTake (3);
@@ -99,8 +100,8 @@ TEST_F (EditorWindow, RoomCloseUpNotesAndCards)
     EXPECT_EQ (card.getPixelAt ((int) buttons[1].getX() + 8, (int) buttons[1].getCentreY()).getARGB(), 0xffffb452u);
     // The room around the card is dimmed to about half.
     const juce::Rectangle<int> corner (40, 40, 200, 120);
-    EXPECT_LT (brightness (card, corner), 0.65f * brightness (room, corner));
-    EXPECT_GT (brightness (card, corner), 0.35f * brightness (room, corner));
+    EXPECT_LT (brightness (card, corner), 0.65f * brightness (beforeCard, corner));
+    EXPECT_GT (brightness (card, corner), 0.35f * brightness (beforeCard, corner));
     editor.handlePopupAction (6);
 }
 

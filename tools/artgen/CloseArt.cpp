@@ -177,6 +177,7 @@ void metronomeView (CloseUp& c, const juce::Image& room)
             [&] (juce::Graphics& g, const Look& look) { drawMetronome (g, look); });
     const auto q = metronomeScreen();
     c.json->setProperty ("metro_screen", pointsOf (q, place));
+    c.json->setProperty ("screenquad", pointsOf (q, place)); // the metronome close view's own screen
     auto buttons = object();
     auto art = object();
     juce::Image pressed = c.plate.createCopy();
@@ -206,6 +207,8 @@ void metronomeView (CloseUp& c, const juce::Image& room)
     lamps->setProperty ("metronome", c.patch (R {}.withCentre (led).withSizeKeepingCentre (24 * place.sx, 24 * place.sx),
                                                 ledLens (metronomeLedRadius, place.sx, place.sy), "beat"));
     c.json->setProperty ("lamp_patches", lamps.get());
+    c.json->setProperty ("leds", juce::Array<juce::var> { point (led) }); // the beat lamp
+    c.json->setProperty ("ledr", std::round (metronomeLedRadius * place.sx * 10.0f) / 10.0);
     c.json->setProperty ("body", box (place.map (R { 0, 0, metroW, metroH })));
 }
 

@@ -1,0 +1,115 @@
+// The room's screens: rendering the metronome panel and the paper sheet (done only when their state
+// changes), and whole 1520 x 840 frames of the room and the close views that show them.
+#include "core/VantCore.h"
+#include "room/ArtImage.h"
+#include "room/VantView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+struct ScreenFixture
+{
+    ScreenFixture() : view (findResourceFolder ("render/ui"))
+    {
+        core.prepare (48000.0, 512);
+        view.setSize (1520, 840);
+        view.fadeIn = 1.0f;
+        view.metronome = &core.metronome;
+        view.pitchDetector = &core.tuner;
+        view.tapePlayer = &core.tape;
+        for (int i = 0; i < 6; ++i)
+            view.paper.toneFiles.add ("/tones/Tone " + juce::String (i + 1) + ".xml");
+    }
+
+    void frames (benchmark::State& state, const juce::String& name)
+    {
+        view.currentView = name;
+        view.zoom = name.isEmpty() ? 0.0f : 1.0f;
+        juce::Image target (juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType());
+        {
+            juce::Graphics warm (target);
+            view.paint (warm);
+        }
+        for (auto _ : state)
+        {
+            juce::Graphics g (target);
+            view.paint (g);
+            benchmark::ClobberMemory();
+        }
+        view.currentView.clear();
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    vant::VantCore core;
+    VantView view;
+};
+
+ScreenFixture& fixture()
+{
+    static ScreenFixture f;
+    return f;
+}
+
+void BM_MetronomePanelRender (benchmark::State& state)
+{
+    auto& f = fixture();
+    f.core.metronome.setMode (state.range (0) == 0 ? "standard" : "advanced");
+    juce::Image panel (juce::Image::ARGB, 1000, 583, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (panel);
+        f.view.paintMetronomePanel (g);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel (state.range (0) == 0 ? "standard" : "advanced");
+}
+BENCHMARK (BM_MetronomePanelRender)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+void BM_PaperSheetRender (benchmark::State& state)
+{
+    auto& f = fixture();
+    juce::Image sheet (juce::Image::ARGB, 630, 891, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        sheet.clear (sheet.getBounds());
+        juce::Graphics g (sheet);
+        f.view.renderPaper (g);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_PaperSheetRender)->Unit (benchmark::kMillisecond);
+
+// Whole frames with unchanged screens (the cached panel and warp are reused).
+void BM_ScreenViewFrame (benchmark::State& state)
+{
+    static const char* const views[] = { "", "metronome", "guitar", "paper" };
+    const auto* name = views[state.range (0)];
+    state.SetLabel (*name == 0 ? "room" : name);
+    fixture().frames (state, name);
+}
+BENCHMARK (BM_ScreenViewFrame)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
+
+// A frame of the metronome close view whose panel changes every frame (the running countdown, a
+// touch fading): panel render, warp and paint.
+void BM_MetronomeViewFrameChanging (benchmark::State& state)
+{
+    auto& f = fixture();
+    f.view.currentView = "metronome";
+    f.view.zoom = 1.0f;
+    juce::Image target (juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType());
+    int tick = 0;
+    for (auto _ : state)
+    {
+        f.view.metronomePanelState.lastTouchedId = 15;
+        f.view.metronomePanelState.touchLevel = (float) (++tick % 8) / 8.0f + 0.01f;
+        juce::Graphics g (target);
+        f.view.paint (g);
+        benchmark::ClobberMemory();
+    }
+    f.view.currentView.clear();
+}
+BENCHMARK (BM_MetronomeViewFrameChanging)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,108 @@
+#include "standalone/VantoroApplication.h"
+
+#include "core/ToneState.h"
+#include "engine/Version.h"
+#include "platform/QuitSignal.h"
+#include "standalone/MainWindow.h"
+
+#include <iostream>
+
+VantoroApplication::VantoroApplication()
+{
+    makeWindow = [] { return std::make_unique<MainWindow>(); };
+}
+
+VantoroApplication::~VantoroApplication()
+{
+    mainWindow.reset();
+}
+
+const juce::String VantoroApplication::getApplicationName()
+{
+    return vant::productName();
+}
+
+const juce::String VantoroApplication::getApplicationVersion()
+{
+    return vant::versionText();
+}
+
+void VantoroApplication::initialise (const juce::String&)
+{
+    vant::platform::catchQuitSignals();
+    quitSignalWatch.startTimer (100);
+
+    // One program per user: a second start tells the first and leaves before any window exists.
+    instance = vant::platform::SingleInstance::claim (vant::userDataFolder(),
+                                                      [this] { anotherInstanceStarted ({}); });
+    if (instance == nullptr)
+    {
+        const bool told = vant::platform::SingleInstance::knockOnRunningInstance (vant::userDataFolder());
+        std::cout << getApplicationName() << (told ? " is already running; it was brought to the front."
+                                                   : " is already running.")
+                  << std::endl;
+        quit();
+        return;
+    }
+    auto window = makeWindow();
+    mainWindow.swap (window);
+}
+
+void VantoroApplication::QuitSignalWatch::timerCallback()
+{
+    if (vant::platform::quitSignalArrived())
+    {
+        stopTimer();
+        app.systemRequestedQuit();
+    }
+}
+
+void VantoroApplication::shutdown()
+{
+    quitSignalWatch.stopTimer();
+    auto window = std::move (mainWindow);
+    window.reset();
+    instance.reset();
+}
+
+void VantoroApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow != nullptr)
+    {
+        mainWindow->setMinimised (false);
+        mainWindow->toFront (true);
+    }
+    if (onAnotherInstance)
+        onAnotherInstance();
+}
+
+// JUCE's timers may fire a little early, so the deadline is checked and the wait resumed when short.
+static void quitAfter (juce::uint32 deadline, std::function<void()> quit)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const int remaining = (int) (deadline - now);
+    juce::Timer::callAfterDelay (juce::jmax (1, remaining), [deadline, quit]
+                                 {
+                                     if ((int) (deadline - juce::Time::getMillisecondCounter()) > 0)
+                                     {
+                                         quitAfter (deadline, quit);
+                                         return;
+                                     }
+                                     if (juce::JUCEApplication::getInstance() != nullptr && quit)
+                                         quit();
+                                 });
+}
+
+void VantoroApplication::systemRequestedQuit()
+{
+    if (quitRequested)
+        return;
+    quitRequested = true;
+    if (mainWindow != nullptr)
+    {
+        mainWindow->setName (getApplicationName() + " - Closing...");
+        mainWindow->setEnabled (false); // this also freezes the start-up stages
+        mainWindow->repaint();
+    }
+    quitAfter (juce::Time::getMillisecondCounter() + 80, quitAction);
+}

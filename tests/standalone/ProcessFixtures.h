@@ -1,0 +1,350 @@
+#pragma once
+
+// Real processes for the standalone program's tests: a program started with its own environment and
+// stopped by the fixture (also when a test fails), a JACK server on the dummy backend, and a JACK
+// client of the test's own that plays a tone into the program and records what comes back.
+
+#include <juce_core/juce_core.h>
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace vant::test
+{
+// A child process with a chosen environment (the parent's, with some variables replaced).
+class ChildProgram
+{
+public:
+    ChildProgram (const juce::StringArray& command, const juce::StringPairArray& environmentChanges)
+    {
+        std::vector<std::string> args, env;
+        for (auto& a : command)
+            args.push_back (a.toStdString());
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const juce::String entry (*e);
+            if (! environmentChanges.containsKey (entry.upToFirstOccurrenceOf ("=", false, false)))
+                env.push_back (entry.toStdString());
+        }
+        for (auto& key : environmentChanges.getAllKeys())
+            env.push_back ((key + "=" + environmentChanges[key]).toStdString());
+
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        for (auto& e : env)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
+        if (::posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+    }
+
+    ~ChildProgram() { stop(); }
+
+    bool started() const { return pid > 0; }
+    bool isRunning()
+    {
+        reap (false);
+        return pid > 0 && ! exited;
+    }
+
+    // Waits up to ms for the program to end; its exit code, or -1 while it still runs.
+    int waitForExit (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (! reap (false) && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (20);
+        return exited ? exitCode : -1;
+    }
+
+    void signal (int sig)
+    {
+        if (pid > 0 && ! exited)
+            ::kill (pid, sig);
+    }
+
+    // Terminates politely, then for good after two seconds.
+    void stop()
+    {
+        if (pid <= 0 || reap (false))
+            return;
+        signal (SIGTERM);
+        if (waitForExit (2000) == -1 && ! exited)
+        {
+            signal (SIGKILL);
+            reap (true);
+        }
+    }
+
+private:
+    bool reap (bool block)
+    {
+        if (pid <= 0 || exited)
+            return exited;
+        int status = 0;
+        if (::waitpid (pid, &status, block ? 0 : WNOHANG) == pid)
+        {
+            exited = true;
+            exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        }
+        return exited;
+    }
+
+    pid_t pid = -1;
+    bool exited = false;
+    int exitCode = -1;
+};
+
+// A JACK server of its own name (JACK's socket is per user, not per HOME, so parallel fixtures need
+// distinct names) on the dummy backend at 48 kHz with 256-sample periods. JACK's registry holds only a
+// few servers and reclaims the entry of a dead one only for the same name, so the names come from a
+// small pool of slots, each held by a lock file while its server runs.
+class JackServer
+{
+public:
+    JackServer() : name (claimName()), server (std::make_unique<ChildProgram> (
+                                           juce::StringArray { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r",
+                                                               "48000", "-p", "256" },
+                                           juce::StringPairArray()))
+    {
+    }
+
+    ~JackServer()
+    {
+        stop();
+        if (slotFd >= 0)
+            ::close (slotFd);
+    }
+
+    // True once a client can connect (within ms).
+    bool waitUntilReady (int ms) const
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            jack_status_t status {};
+            if (auto* c = jack_client_open ("vantprobe", (jack_options_t) (JackNoStartServer | JackServerName), &status,
+                                            name.toRawUTF8()))
+            {
+                jack_client_close (c);
+                return true;
+            }
+            juce::Thread::sleep (50);
+        }
+        return false;
+    }
+
+    // Ends the server under its clients (they get JACK's shutdown notice).
+    void kill() { server->stop(); }
+    void stop() { server->stop(); }
+
+    const juce::String name;
+
+private:
+    juce::String claimName()
+    {
+        for (int slot = 0; slot < 6; ++slot)
+        {
+            const auto lock = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("vant-jack-slot-" + juce::String (slot) + ".lock");
+            const int fd = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                slotFd = fd;
+                return "vanttest" + juce::String (slot);
+            }
+            if (fd >= 0)
+                ::close (fd);
+        }
+        return "vanttest" + juce::String ((int) ::getpid());
+    }
+
+    int slotFd = -1;
+    std::unique_ptr<ChildProgram> server;
+};
+
+// A virtual screen of the program's own (1920 x 1080), so no other test program's windows show in its
+// screenshots. Display numbers come from a small pool of slots held by lock files.
+class VirtualScreen
+{
+public:
+    VirtualScreen()
+    {
+        for (int slot = 0; slot < 6 && display.isEmpty(); ++slot)
+        {
+            const auto lock = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("vant-screen-slot-" + juce::String (slot) + ".lock");
+            const int fd = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                slotFd = fd;
+                display = ":" + juce::String (170 + slot);
+            }
+            else if (fd >= 0)
+                ::close (fd);
+        }
+        juce::File ("/tmp/.X11-unix/X" + display.substring (1)).deleteFile(); // left by a killed server
+        server = std::make_unique<ChildProgram> (
+            juce::StringArray { "Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
+            juce::StringPairArray());
+    }
+
+    ~VirtualScreen()
+    {
+        server.reset();
+        if (slotFd >= 0)
+            ::close (slotFd);
+    }
+
+    bool waitUntilReady (int ms) const
+    {
+        const juce::File socket ("/tmp/.X11-unix/X" + display.substring (1));
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (! socket.exists() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (20);
+        return socket.exists();
+    }
+
+    // The whole screen as a PNG file, through ImageMagick's import (installed by the set-up step).
+    juce::Image capture (const juce::File& file) const
+    {
+        juce::StringPairArray env;
+        env.set ("DISPLAY", display);
+        ChildProgram shot ({ "/usr/bin/import", "-window", "root", file.getFullPathName() }, env);
+        shot.waitForExit (10000);
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+
+    juce::String display;
+
+private:
+    int slotFd = -1;
+    std::unique_ptr<ChildProgram> server;
+};
+
+// The test's own JACK client: one output playing a sine, two inputs recorded into fixed buffers (the
+// process callback only copies; nothing allocates on JACK's thread).
+class JackProbe
+{
+public:
+    JackProbe (const juce::String& serverName, double frequency, float level, int capacitySamples)
+        : recorded { std::vector<float> ((size_t) capacitySamples), std::vector<float> ((size_t) capacitySamples) },
+          hz (frequency), gain (level)
+    {
+        jack_status_t status {};
+        client = jack_client_open ("vantprobe", (jack_options_t) (JackNoStartServer | JackServerName), &status,
+                                   serverName.toRawUTF8());
+        if (client == nullptr)
+            return;
+        rate = (double) jack_get_sample_rate (client);
+        out = jack_port_register (client, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        in[0] = jack_port_register (client, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        in[1] = jack_port_register (client, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback (client, &JackProbe::process, this);
+        jack_activate (client);
+    }
+
+    ~JackProbe()
+    {
+        if (client != nullptr)
+        {
+            jack_deactivate (client);
+            jack_client_close (client);
+        }
+    }
+
+    bool isOpen() const { return client != nullptr; }
+
+    // The names of the ports whose names start with prefix (for example "Vantoro:").
+    juce::StringArray portsNamed (const juce::String& prefix) const
+    {
+        juce::StringArray names;
+        if (client == nullptr)
+            return names;
+        if (const char** ports = jack_get_ports (client, nullptr, nullptr, 0))
+        {
+            for (int i = 0; ports[i] != nullptr; ++i)
+                if (juce::String (ports[i]).startsWith (prefix))
+                    names.add (ports[i]);
+            jack_free (ports);
+        }
+        return names;
+    }
+
+    bool connect (const juce::String& from, const juce::String& to)
+    {
+        if (client == nullptr)
+            return false;
+        const int r = jack_connect (client, from.toRawUTF8(), to.toRawUTF8());
+        return r == 0 || r == EEXIST;
+    }
+
+    juce::String toneName() const { return juce::String (jack_port_name (out)); }
+    juce::String inputName (int ch) const { return juce::String (jack_port_name (in[ch])); }
+
+    // Starts recording afresh.
+    void record() { written.store (-1); }
+    int recordedSamples() const { return juce::jmax (0, written.load()); }
+    const std::vector<float>& channel (int ch) const { return recorded[(size_t) ch]; }
+    double sampleRate() const { return rate; }
+
+private:
+    static int process (jack_nframes_t frames, void* arg)
+    {
+        auto& self = *static_cast<JackProbe*> (arg);
+        auto* tone = static_cast<float*> (jack_port_get_buffer (self.out, frames));
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            tone[i] = self.gain * (float) std::sin (self.phase);
+            self.phase += 2.0 * juce::MathConstants<double>::pi * self.hz / self.rate;
+        }
+        int at = self.written.load();
+        if (at < 0)
+            at = 0;
+        const int n = juce::jmin ((int) frames, (int) self.recorded[0].size() - at);
+        for (int ch = 0; ch < 2 && n > 0; ++ch)
+        {
+            const auto* src = static_cast<const float*> (jack_port_get_buffer (self.in[ch], frames));
+            std::copy (src, src + n, self.recorded[(size_t) ch].begin() + at);
+        }
+        self.written.store (at + juce::jmax (0, n));
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* out = nullptr;
+    jack_port_t* in[2] = { nullptr, nullptr };
+    std::vector<float> recorded[2];
+    std::atomic<int> written { 0 };
+    double hz, rate = 48000.0, phase = 0.0;
+    float gain;
+};
+
+// Strength of one frequency in a signal (Goertzel), as an amplitude.
+inline double toneAmplitude (const float* x, int n, double hz, double rate)
+{
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
+    const double c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double s0 = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return 2.0 * std::sqrt (juce::jmax (0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / n;
+}
+} // namespace vant::test

@@ -1,0 +1,317 @@
+// The desktop program as a guitarist meets it: the built program started under a private HOME on a JACK
+// server of the test's own, its ports, its sound and its window; and its main component hosted in this
+// process for the interface supervision (a server that dies, one that comes late, none at all).
+#include "standalone/MainComponent.h"
+#include "tests/common/UniqueTemp.h"
+#include "tests/standalone/ProcessFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace vant::test;
+
+namespace
+{
+struct TempFolder
+{
+    explicit TempFolder (const juce::String& stem) : dir (uniqueTempFolder (stem)) { dir.createDirectory(); }
+    ~TempFolder() { dir.deleteRecursively(); }
+    juce::File dir;
+};
+
+const char* rememberedJack = R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioDeviceName" val="system"/>
+  <VALUE name="audioDeviceType" val="JACK"/>
+  <VALUE name="audioDevice">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
+                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
+  </VALUE>
+</PROPERTIES>
+)";
+
+// A private HOME whose data folder remembers the JACK "system" device, as after a confirmed setup.
+juce::File makeHome (const juce::File& root, bool remembered)
+{
+    auto data = root.getChildFile (".config/Vantoro");
+    data.createDirectory();
+    if (remembered)
+        data.getChildFile ("Vantoro.settings").replaceWithText (rememberedJack);
+    return root;
+}
+
+template <typename Condition>
+bool pumpUntil (Condition condition, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return condition();
+}
+
+template <typename Condition>
+bool waitUntil (Condition condition, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (50);
+    return condition();
+}
+
+juce::File screenshotFolder()
+{
+    auto folder = juce::File (VANT_BINARY_DIR).getChildFile ("standalone-renders");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::Image screenshot (const VirtualScreen& screen, const juce::String& name)
+{
+    return screen.capture (screenshotFolder().getChildFile (name + ".png"));
+}
+
+float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); y += 4)
+        for (int x = area.getX(); x < area.getRight(); x += 4)
+        {
+            sum += image.getPixelAt (x, y).getBrightness();
+            ++n;
+        }
+    return n > 0 ? (float) (sum / n) : 0.0f;
+}
+
+// The program's window, centred on the 1920 x 1080 screen at its default 1064 x 588.
+const juce::Rectangle<int> defaultWindow { 428, 246, 1064, 588 };
+} // namespace
+
+TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
+{
+    JackServer server;
+    ASSERT_TRUE (server.waitUntilReady (5000));
+    TempFolder home ("program-home");
+    makeHome (home.dir, true);
+
+    VirtualScreen screen;
+    ASSERT_TRUE (screen.waitUntilReady (5000));
+    juce::StringPairArray env;
+    env.set ("HOME", home.dir.getFullPathName());
+    env.set ("DISPLAY", screen.display);
+    env.set ("JACK_DEFAULT_SERVER", server.name);
+    ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
+    ASSERT_TRUE (program.started());
+    juce::Thread::sleep (700);
+    const auto splash = screenshot (screen, "startup-view");
+    ASSERT_TRUE (splash.isValid());
+    EXPECT_GT (meanBrightness (splash, defaultWindow), 0.01f) << "the start-up view shows in the window";
+
+    // A second start under the same HOME tells the first and leaves within 2 s.
+    ChildProgram second ({ VANT_STANDALONE_PROGRAM }, env);
+    EXPECT_EQ (second.waitForExit (2000), 0);
+    EXPECT_TRUE (program.isRunning());
+
+    JackProbe probe (server.name, 440.0, 0.25f, 48000 * 3);
+    ASSERT_TRUE (probe.isOpen());
+    ASSERT_TRUE (waitUntil ([&] { return probe.portsNamed ("Vantoro:").size() >= 3; }, 30000))
+        << "the program never opened its JACK ports";
+    const auto ports = probe.portsNamed ("Vantoro:");
+    for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
+        EXPECT_TRUE (ports.contains (name)) << name << " in " << ports.joinIntoString (", ");
+
+    // The ports can show a moment before they accept connections.
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect (probe.toneName(), "Vantoro:in_1"); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_1", probe.inputName (0)); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_2", probe.inputName (1)); }, 5000));
+
+    // The room is shown and lit once the remembered device is confirmed; then listen for 1.5 s.
+    juce::Thread::sleep (3000);
+    probe.record();
+    juce::Thread::sleep (1700);
+    const int n = probe.recordedSamples();
+    ASSERT_GT (n, 48000);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& x = probe.channel (ch);
+        double energy = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (x[(size_t) i])) << "channel " << ch << " sample " << i;
+            energy += (double) x[(size_t) i] * x[(size_t) i];
+        }
+        const double rms = std::sqrt (energy / n);
+        EXPECT_GT (rms, 1e-3) << "channel " << ch << " is silent";
+        // The amp distorts, but the played note stays the strongest line near it.
+        const double at440 = toneAmplitude (x.data(), n, 440.0, probe.sampleRate());
+        for (double other : { 300.0, 370.0, 510.0, 600.0 })
+            EXPECT_GT (at440, 3.0 * toneAmplitude (x.data(), n, other, probe.sampleRate())) << ch << " @" << other;
+    }
+
+    const auto shot = screenshot (screen, "room-playing");
+    ASSERT_TRUE (shot.isValid());
+    EXPECT_GT (meanBrightness (shot, defaultWindow), 0.2f) << "the room is lit";
+    EXPECT_LT (meanBrightness (shot, { 0, 0, 400, 240 }), 0.02f) << "outside the window the screen is black";
+
+    program.signal (SIGTERM);
+    EXPECT_EQ (program.waitForExit (10000), 0) << "the program quits cleanly";
+}
+
+TEST (StandaloneProgram, ProgramsUnderDifferentHomesBothRun)
+{
+    TempFolder a ("program-home-a"), b ("program-home-b");
+    makeHome (a.dir, false);
+    makeHome (b.dir, false);
+    VirtualScreen screen;
+    ASSERT_TRUE (screen.waitUntilReady (5000));
+    juce::StringPairArray envA, envB;
+    envA.set ("DISPLAY", screen.display);
+    envB.set ("DISPLAY", screen.display);
+    envA.set ("HOME", a.dir.getFullPathName());
+    envB.set ("HOME", b.dir.getFullPathName());
+    envA.set ("JACK_DEFAULT_SERVER", "vant-no-such-server");
+    envB.set ("JACK_DEFAULT_SERVER", "vant-no-such-server");
+    ChildProgram first ({ VANT_STANDALONE_PROGRAM }, envA), other ({ VANT_STANDALONE_PROGRAM }, envB);
+    juce::Thread::sleep (3000);
+    EXPECT_TRUE (first.isRunning());
+    EXPECT_TRUE (other.isRunning());
+    first.signal (SIGTERM);
+    other.signal (SIGTERM);
+    EXPECT_EQ (first.waitForExit (10000), 0);
+    EXPECT_EQ (other.waitForExit (10000), 0);
+}
+
+TEST (StandaloneProgram, FirstRunShowsTheDarkRoomAndTheSetupDialog)
+{
+    TempFolder home ("program-first-run");
+    makeHome (home.dir, false);
+    VirtualScreen screen;
+    ASSERT_TRUE (screen.waitUntilReady (5000));
+    juce::StringPairArray env;
+    env.set ("HOME", home.dir.getFullPathName());
+    env.set ("DISPLAY", screen.display);
+    env.set ("JACK_DEFAULT_SERVER", "vant-no-such-server");
+    ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
+    ASSERT_TRUE (program.started());
+    juce::Thread::sleep (9000);
+    ASSERT_TRUE (program.isRunning());
+    const auto shot = screenshot (screen, "first-run-setup");
+    ASSERT_TRUE (shot.isValid());
+    // The 712 x 642 glass card sits over the centre of the window; its amber-rimmed OK is at its
+    // bottom right. The room around it is dark.
+    const auto card = juce::Rectangle<int> (712, 642).withCentre (defaultWindow.getCentre());
+    EXPECT_GT (meanBrightness (shot, card.reduced (60)), 0.05f) << "the card";
+    program.signal (SIGTERM);
+    EXPECT_EQ (program.waitForExit (10000), 0) << "quitting with the setup dialog open";
+}
+
+// In this process: the interface supervision.
+class MainComponentAudio : public ::testing::Test
+{
+protected:
+    void SetUp() override { ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1); }
+    void TearDown() override { ::unsetenv ("JACK_DEFAULT_SERVER"); }
+
+    void writeRemembered() { data.dir.getChildFile ("Vantoro.settings").replaceWithText (rememberedJack); }
+
+    std::unique_ptr<MainComponent> start()
+    {
+        auto main = std::make_unique<MainComponent> (data.dir);
+        main->shown = true;
+        main->openAudio();
+        main->startSupervision();
+        pumpUntil ([&] { return ! main->openingAudio; }, 5000);
+        return main;
+    }
+
+    JackServer server;
+    TempFolder data { "main-component" };
+};
+
+TEST_F (MainComponentAudio, AServerThatDiesMutesOnTheSixteenthQuietTickWithTheCard)
+{
+    ASSERT_TRUE (server.waitUntilReady (5000));
+    writeRemembered();
+    auto main = start();
+    ASSERT_TRUE (pumpUntil ([&] { return main->isSavedDeviceOpen() && ! main->mutedNoDevice; }, 3000));
+    EXPECT_FALSE (main->core.engine.params.powerOff.load()) << "confirmed: the sound is on";
+    pumpUntil ([] { return false; }, 250); // a tick with the device open clears the opening's quiet ticks
+
+    main->stopSupervision();
+    server.kill();
+    // Drive the ticks by hand: 15 quiet ticks keep the sound, the 16th mutes and shows the card.
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->isSavedDeviceOpen(); }, 3000));
+    ASSERT_EQ (main->quietTicks, 0);
+    for (int tick = 1; tick <= 15; ++tick)
+        main->supervise();
+    EXPECT_FALSE (main->mutedNoDevice);
+    main->supervise();
+    EXPECT_TRUE (main->mutedNoDevice);
+    EXPECT_TRUE (main->core.engine.params.powerOff.load());
+    EXPECT_TRUE (main->editor.popup.isVisible());
+    EXPECT_EQ (main->editor.popup.title, "Audio problem");
+    EXPECT_EQ (main->statusText(), "Muted - waiting for \"system\". Click the meter box, or POWER, to choose one.");
+}
+
+TEST_F (MainComponentAudio, AServerStartedLateIsFoundByTheRescan)
+{
+    // No server yet: the remembered device cannot open, so the component waits.
+    writeRemembered();
+    server.stop();
+    auto main = std::make_unique<MainComponent> (data.dir);
+    main->shown = true;
+    main->openAudio();
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->openingAudio; }, 5000));
+    EXPECT_TRUE (main->mutedNoDevice || main->waitingForDevice);
+
+    JackServer late;
+    ::setenv ("JACK_DEFAULT_SERVER", late.name.toRawUTF8(), 1);
+    ASSERT_TRUE (late.waitUntilReady (5000));
+    // A remembered device that was missing is confirmed once it is open again.
+    main->waitingForDevice = true;
+    main->mutedNoDevice = false;
+    main->waitTicks = 0;
+    bool found = false;
+    for (int tick = 1; tick <= 20 && ! found; ++tick)
+    {
+        main->supervise();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        found = main->isSavedDeviceOpen() && ! main->mutedNoDevice && ! main->waitingForDevice;
+        if (found)
+            EXPECT_TRUE (tick == 10 || tick == 20) << "found at tick " << tick;
+    }
+    EXPECT_TRUE (found);
+}
+
+TEST_F (MainComponentAudio, WithoutAnyDeviceTheFirstRunOpensTheSetupDialog)
+{
+    ::setenv ("JACK_DEFAULT_SERVER", "vant-no-such-server", 1);
+    auto main = start();
+    EXPECT_TRUE (main->mutedNoDevice);
+    EXPECT_TRUE (main->isSetupOpen()) << "the dialog, not the card, on a first run";
+    EXPECT_FALSE (main->editor.popup.isVisible());
+    EXPECT_EQ (main->statusText(), "Muted - no audio interface chosen yet. Click the meter box, or POWER.");
+    main->closeAudioSetup();
+    EXPECT_FALSE (main->isSetupOpen());
+}
+
+TEST (MainComponentBlocks, OneAndNoOutputChannels)
+{
+    TempFolder data ("main-component-blocks");
+    MainComponent main (data.dir);
+    main.prepareToPlay (64, 48000.0);
+    main.core.engine.params.powerOff = false;
+
+    juce::AudioBuffer<float> none (0, 64);
+    juce::AudioSourceChannelInfo empty (&none, 0, 64);
+    main.getNextAudioBlock (empty); // no channels: cleared, the core is not called, nothing crashes
+
+    juce::AudioBuffer<float> one (1, 64);
+    for (int i = 0; i < 64; ++i)
+        one.setSample (0, i, 0.3f * std::sin (0.1f * i));
+    juce::AudioSourceChannelInfo mono (&one, 0, 64);
+    main.getNextAudioBlock (mono);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE (std::isfinite (one.getSample (0, i)));
+}

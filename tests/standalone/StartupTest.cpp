@@ -1,0 +1,180 @@
+// The application object and the main window's staged start-up, in this process under a private HOME.
+#include "core/ToneState.h"
+#include "online/Updater.h"
+#include "room/StartupView.h"
+#include "standalone/MainWindow.h"
+#include "tests/common/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace
+{
+template <typename Condition>
+bool pumpUntil (Condition condition, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return condition();
+}
+
+// A scheduled update: the installer in the updates folder and the record saying "scheduled".
+UpdateCheck::Info scheduleUpdate()
+{
+    UpdateCheck::Info info;
+    info.version = "9.9.9";
+    info.released = 20260101;
+    info.download = "https://127.0.0.1/Vantoro-9.9.9-setup.exe";
+    info.page = "https://127.0.0.1/";
+    const auto installer = ZB::Updater::installerPathInUpdates (info.version);
+    installer.getParentDirectory().createDirectory();
+    installer.replaceWithText ("#!/bin/sh\nexit 0\n");
+    juce::FileInputStream in (installer);
+    info.sha256 = juce::SHA256 (in).toHexString();
+    ZB::Updater::writePending (info, "scheduled", ZB::Updater::pendingFile());
+    return info;
+}
+
+struct RecordingLaunch
+{
+    bool result = true;
+    juce::File program;
+    juce::StringArray arguments;
+    int quits = 0;
+
+    ZB::Updater::LaunchHooks hooks()
+    {
+        ZB::Updater::LaunchHooks h;
+        h.isStandalone = [] { return true; };
+        h.startProgram = [this] (const juce::File& f, const juce::StringArray& a)
+        {
+            program = f;
+            arguments = a;
+            return result;
+        };
+        h.requestQuit = [this] { ++quits; };
+        return h;
+    }
+};
+
+// The start-up view's message texts in the order they appeared.
+juce::StringArray messagesUntil (VantoroApplication::MainWindow& window, std::function<bool()> done, int ms)
+{
+    juce::StringArray seen;
+    pumpUntil ([&]
+               {
+                   if (auto* view = window.startupView())
+                       if (seen.isEmpty() || seen[seen.size() - 1] != view->messageText)
+                           seen.add (view->messageText);
+                   return done();
+               },
+               ms);
+    return seen;
+}
+} // namespace
+
+TEST (Startup, AScheduledInstallerStartsInsteadOfTheProgram)
+{
+    vant::test::TempHome home;
+    const auto info = scheduleUpdate();
+    RecordingLaunch launch;
+    VantoroApplication::MainWindow window (launch.hooks());
+    auto seen = messagesUntil (window, [&] { return launch.program != juce::File(); }, 10000);
+    seen.removeEmptyStrings();
+    EXPECT_EQ (seen.indexOf ("Checking for a scheduled update..."), 0) << seen.joinIntoString (" | ");
+    EXPECT_GT (seen.indexOf ("Opening installer for 9.9.9..."), 0) << seen.joinIntoString (" | ");
+    EXPECT_EQ (launch.program, ZB::Updater::installerPathInUpdates ("9.9.9"));
+    EXPECT_EQ (launch.arguments.joinIntoString (" "), ZB::Updater::installerArguments);
+    pumpUntil ([] { return false; }, 300);
+    EXPECT_EQ (window.mainComponent, nullptr) << "no editor is built";
+    EXPECT_NE (window.startupView(), nullptr);
+}
+
+TEST (Startup, AFailedLaunchGoesOnToTheRoomWithTheRetryText)
+{
+    vant::test::TempHome home;
+    scheduleUpdate();
+    RecordingLaunch launch;
+    launch.result = false;
+    VantoroApplication::MainWindow window (launch.hooks());
+    ASSERT_TRUE (pumpUntil ([&] { return window.mainComponent != nullptr || window.content() != nullptr; }, 20000));
+    auto* main = window.content();
+    ASSERT_NE (main, nullptr);
+    EXPECT_EQ (main->editor.updateState, 5);
+    EXPECT_EQ (main->editor.updateStatus, "Could not start the scheduled update. Choose try again.");
+}
+
+TEST (Startup, TheRoomIsSwappedInOnlyWhenTheBarHasReachedItsEnd)
+{
+    vant::test::TempHome home;
+    RecordingLaunch launch;
+    VantoroApplication::MainWindow window (launch.hooks());
+    juce::StringArray steps;
+    bool swappedEarly = false;
+    pumpUntil ([&]
+               {
+                   if (auto* view = window.startupView())
+                   {
+                       if (steps.isEmpty() || steps[steps.size() - 1] != view->stepText)
+                           steps.add (view->stepText);
+                       return false;
+                   }
+                   // Swapped: the last view showed its bar at (nearly) the end.
+                   swappedEarly = window.mainComponent != nullptr;
+                   return true;
+               },
+               40000);
+    EXPECT_EQ (window.startupView(), nullptr) << "the room was never shown; steps " << steps.joinIntoString (" | ");
+    EXPECT_FALSE (swappedEarly);
+    // "the controls" lasts one tick and the view's own art count can write over it; the later steps stay.
+    for (auto* step : { "the views", "the audio", "ready" })
+        EXPECT_TRUE (steps.contains (step)) << step << " in " << steps.joinIntoString (" | ");
+    auto* main = window.content();
+    ASSERT_NE (main, nullptr);
+    EXPECT_TRUE (main->shown);
+    EXPECT_FALSE (main->openingAudio);
+    EXPECT_EQ (launch.program, juce::File()) << "nothing was scheduled";
+}
+
+// The application object without JUCE's program entry: a quit request, a second start's knock.
+TEST (Application, QuitShowsClosingOnceAndQuitsEightyMillisecondsLater)
+{
+    vant::test::TempHome home;
+    VantoroApplication app;
+    std::vector<juce::uint32> quitTimes;
+    app.quitAction = [&] { quitTimes.push_back (juce::Time::getMillisecondCounter()); };
+    RecordingLaunch launch;
+    app.makeWindow = [&] { return std::make_unique<VantoroApplication::MainWindow> (launch.hooks()); };
+    app.initialise ({});
+    ASSERT_NE (app.mainWindow, nullptr);
+
+    const auto first = juce::Time::getMillisecondCounter();
+    app.systemRequestedQuit();
+    EXPECT_EQ (app.mainWindow->getName(), "Vantoro - Closing...");
+    EXPECT_FALSE (app.mainWindow->isEnabled()) << "the start-up stages stop";
+    app.systemRequestedQuit();
+    EXPECT_EQ (app.mainWindow->getName(), "Vantoro - Closing...");
+    pumpUntil ([] { return false; }, 400);
+    ASSERT_EQ (quitTimes.size(), 1u) << "one quit for two requests";
+    EXPECT_GE (quitTimes[0] - first, 80u);
+    EXPECT_LT (quitTimes[0] - first, 300u);
+    EXPECT_NE (app.mainWindow->startupView(), nullptr) << "still on the start-up view: the stages froze";
+    app.shutdown();
+    EXPECT_EQ (app.mainWindow, nullptr);
+}
+
+TEST (Application, ASecondStartRaisesTheFirst)
+{
+    vant::test::TempHome home;
+    VantoroApplication app;
+    int raised = 0;
+    app.onAnotherInstance = [&] { ++raised; };
+    app.makeWindow = [] { return std::unique_ptr<VantoroApplication::MainWindow>(); };
+    app.initialise ({});
+    ASSERT_NE (app.instance, nullptr);
+    EXPECT_EQ (vant::platform::SingleInstance::claim (vant::userDataFolder(), [] {}), nullptr);
+    EXPECT_TRUE (vant::platform::SingleInstance::knockOnRunningInstance (vant::userDataFolder()));
+    EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 2000));
+    app.shutdown();
+}
