@@ -143,6 +143,9 @@ public:
     // opener with an argument list, the installer through its launch hooks.
     std::function<bool (const juce::String&)> openPage;
     ZB::Updater::LaunchHooks installerHooks;
+    // Puts the update note (title, text, first action, second action) on the office too; set with the
+    // office's callbacks, empty without an office.
+    std::function<void (const juce::String&, const juce::String&, const juce::String&, const juce::String&)> officeNote;
 
     NoticePopup popup; // the general message card
     bool cabinetPopupShown = false;

@@ -11,8 +11,8 @@
 // outlives) the part that calls it.
 #include "editor/VantUi.h"
 
-// Office: back, support, the note's actions, F1 and Escape, and copies of the room's help-button and
-// click-away handlers. Help map: Escape closes it; its hint sits beside the help button that opened it
+// Office: back, support, the note's actions, F1 and Escape, copies of the room's help-button and
+// click-away handlers, and the update note. Help map: Escape closes it; its hint sits beside the help button that opened it
 // (the office's while the office is shown, else the room's).
 template <typename Office, typename Map>
 void installOfficeCallbacks (VantUi& ui, Office& office, Map& helpMap)
@@ -23,6 +23,13 @@ void installOfficeCallbacks (VantUi& ui, Office& office, Map& helpMap)
     office.onKey = [&ui] (const juce::KeyPress& key) { ui.officeKey (key); };
     office.onHelpButton = ui.view->onHelp;
     office.onClickAway = [&ui] { ui.clickAway(); };
+    // The update note lies in the office as well, with the same footnote.
+    ui.officeNote = [&ui, &office] (const juce::String& title, const juce::String& text, const juce::String& first,
+                                    const juce::String& second) {
+        office.setNote (title, text, first, second);
+        office.note.footnote = ui.updateStatus;
+        office.repaint();
+    };
 
     helpMap.onClose = [&ui] { ui.hideHelpMap(); };
     helpMap.hintAnchor = [&ui, &office]() -> juce::Rectangle<float> {

@@ -72,22 +72,22 @@ juce::File VantUi::updatePopupMarker()
 void VantUi::postNote (const juce::String& title, const juce::String& text, const juce::String& firstAction,
                        const juce::String& secondAction)
 {
+    // The standalone status line leads here every 100 ms: an unchanged note is not redrawn, in the room
+    // or in the office (both always get the same note).
     if (view != nullptr)
     {
-        // The standalone status line leads here every 100 ms: an unchanged note is not redrawn.
         const auto& n = view->note;
         const bool unchanged = n.colour == 0 && view->noteHeld && n.headline == title && n.body == text
                                && n.firstAction == firstAction && n.secondAction == secondAction
                                && n.footnote == updateStatus && noteShown.colour == 0 && noteShown.headline == title;
-        if (! unchanged)
-        {
-            showRoomNote (0, title, text, firstAction, secondAction, true);
-            view->note.footnote = updateStatus;
-            view->repaint();
-        }
+        if (unchanged)
+            return;
+        showRoomNote (0, title, text, firstAction, secondAction, true);
+        view->note.footnote = updateStatus;
+        view->repaint();
     }
-    // [office view] OfficeView::setNote with the same four texts; its note's footnote = updateStatus;
-    // repaint the office.
+    if (officeNote)
+        officeNote (title, text, firstAction, secondAction); // its footnote is updateStatus too
 }
 
 void VantUi::refreshUpdateStatus()

@@ -17,6 +17,16 @@ struct OfficeStandIn
     std::function<void (bool)> onNoteAction;
     std::function<void (const juce::KeyPress&)> onKey;
     juce::Rectangle<float> helpButtonBounds { 900.0f, 20.0f, 31.0f, 31.0f };
+    struct
+    {
+        juce::String headline, body, firstAction, secondAction, footnote;
+    } note;
+    int repaints = 0;
+    void setNote (const juce::String& h, const juce::String& b, const juce::String& f, const juce::String& s)
+    {
+        note.headline = h, note.body = b, note.firstAction = f, note.secondAction = s;
+    }
+    void repaint() { ++repaints; }
 };
 struct HelpMapStandIn
 {
@@ -277,6 +287,23 @@ TEST_F (Callbacks, OfficeHelpMapAndDialogueCardRows)
     office.onHelpButton();
     map.onClose();
     EXPECT_FALSE (editor.isHelpMapShown());
+
+    // The update note lies in the office too, footnote and all, and is redrawn only when it changes.
+    core->latestUpdate.version = "0.7.0";
+    editor.updateStatus = "Paused. Choose try again to continue the download.";
+    editor.updateState = 5;
+    editor.refreshUpdateStatus();
+    EXPECT_EQ (office.note.headline, "Update paused");
+    EXPECT_EQ (office.note.body, editor.updateStatus);
+    EXPECT_EQ (office.note.firstAction, "try again");
+    EXPECT_EQ (office.note.secondAction, "later");
+    EXPECT_EQ (office.note.footnote, editor.updateStatus);
+    const int repaints = office.repaints;
+    editor.setStatus ({});
+    EXPECT_EQ (office.repaints, repaints);
+    editor.updateState = 0;
+    editor.updateInfo = {};
+    core->latestUpdate = {};
 
     // The hint sits beside the help button of the place shown.
     EXPECT_EQ (map.hintAnchor(), editor.view->helpButtonArea);
