@@ -62,13 +62,16 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     // The room, then the office, from the same artwork folder.
     view = std::make_unique<VantView> (environment.artFolder);
     view->setOpaque (true); // it fills itself whole, so the editor's own fill beneath it is skipped
-    // [office view] the office is created here and added below, after the update card.
+    office = std::make_unique<OfficeView>();
+    office->onBack = [this] { setOfficeShown (false); };
+    office->onSupport = [this] { openSupportCard(); };
 
     openPage = [] (const juce::String& url) { return vant::platform::openUrl (url); };
     installerHooks = ZB::Updater::defaultLaunchHooks();
 
     addChildComponent (supportCard);
     addChildComponent (updateCard);
+    addChildComponent (*office);
     addChildComponent (fire); // hidden: no room picture shows a fireplace, and hidden it runs no timer
 
     bindControlsToRoom();
@@ -114,10 +117,12 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     setBounds (getX(), getY(), 1520, 840);
     startTimer (100);
 
-    // [guide] the guide is added here as a hidden child with its dialogue card's callbacks.
+    addChildComponent (guide);
     bindLateSwitches();
     installCallbacks();
-    // [help map] the help map is added here as a hidden child wanting keyboard focus, with its callbacks.
+    addChildComponent (helpMap);
+    helpMap.setWantsKeyboardFocus (true);
+    installOverlayCallbacks();
 
     popup.onAction = [this] (int id) { handlePopupAction (id); };
     addChildComponent (popup);
@@ -125,7 +130,8 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     if (updated)
         showUpdatedNotice();
 
-    // [dialogue flow] onboarding starts here when the "onboarded" count is below 1.
+    if (readOnboardedCount (onboardedFile) < 1)
+        dialogue.start (onboardedFile, isPlugin);
 
     // First light: the standalone program starts dark until the power is first switched on.
     if (! isPlugin && ! firstLightFile.existsAsFile())
@@ -164,9 +170,7 @@ void VantUi::runEnvironmentHooks()
     const auto guide = environmentValue ("ZB_GUIDE", guideSet);
     if (guideSet)
     {
-        guidePreview = juce::jlimit (1, 4, guide.getIntValue());
-        // [dialogue flow] its plug-in flag = isPlugin; step 8 when guidePreview >= 2, else its first step
-        // (1 standalone, 4 plug-in); shownTime and delay 0; serial + 1.
+        guideDriver().preview (guide, isPlugin);
     }
 
     const auto helpMap = environmentValue ("ZB_HELPMAP", helpSet);

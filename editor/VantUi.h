@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/VantCore.h"
+#include "editor/GuideDriver.h"
+#include "editor/HelpMap.h"
 #include "editor/NoticePopup.h"
+#include "editor/OfficeView.h"
 #include "editor/VantLookAndFeel.h"
 #include "online/BackgroundRequest.h"
 #include "online/SupportCard.h"
@@ -50,6 +53,7 @@ public:
     void tickGuide();
     void restartGuide();
     void endDialogue();
+    void audioSetupOpened(); // the standalone program's audio setup dialog opens
     void showHelpMap();
     void hideHelpMap();
     bool isHelpMapShown() const;
@@ -112,12 +116,10 @@ public:
     void enterSavedUpdate (const ZB::Updater::Pending& pending);
     static juce::File updatePopupMarker(); // "update-popup-shown" beside "last.xml"
 
-    // ---- callbacks the office, the help map and the cards lead to -------------------------------------
+    // ---- handlers shared by the room and the office --------------------------------------------------
     void noteAction (bool first); // a note's first (true) or second (false) action, room or office
     void toggleHelpMap();         // the help button of the room and of the office
     void clickAway();             // a press outside the help button, room or office
-    bool officeKey (const juce::KeyPress& key);
-    void openSupportCard();
     bool deleteToneFile (const juce::File& file); // the paper's delete; false when the file stays
     // The note headline of a status message: up to the first " - ", then up to the first ". ".
     static juce::String statusHeadline (const juce::String& message);
@@ -143,9 +145,6 @@ public:
     // opener with an argument list, the installer through its launch hooks.
     std::function<bool (const juce::String&)> openPage;
     ZB::Updater::LaunchHooks installerHooks;
-    // Puts the update note (title, text, first action, second action) on the office too; set with the
-    // office's callbacks, empty without an office.
-    std::function<void (const juce::String&, const juce::String&, const juce::String&, const juce::String&)> officeNote;
 
     NoticePopup popup; // the general message card
     bool cabinetPopupShown = false;
@@ -155,7 +154,7 @@ public:
     juce::File onboardedFile, monoSoundFile, firstLightFile; // markers beside "last.xml"
     bool firstLightPending = false;
     int guideState = -1;
-    // [dialogue flow] DialogueFlow dialogue; -- the onboarding state machine lands here.
+    DialogueFlow dialogue; // the onboarding state machine
     bool audioSetupOpen = false;
     int lastDialogueCounter = -1;
     double lastGuideTick = 0.0; // high-resolution ms
@@ -181,8 +180,8 @@ public:
 
     std::unique_ptr<juce::FileChooser> songChooser;
     std::unique_ptr<VantView> view; // the guitar room
-    // [office view] std::unique_ptr<OfficeView> office; -- the office lands here.
-    // [guide] Guide guide; (with its DialogueCard) -- the first-run hint and dialogue card land here.
+    std::unique_ptr<OfficeView> office; // the office
+    Guide guide;                        // the first-run hint and the dialogue card
     SupportCard supportCard;
     UpdateCard updateCard;
     // The fireplace's ember glow: a hidden child (no room picture shows a fireplace yet); hidden, it
@@ -191,7 +190,7 @@ public:
     int versionCheckTicks = 0, autosaveTicks = 0;
     juce::String lastSavedState;
     bool officeShown = false, officeBuilt = false;
-    // [help map] HelpMap helpMap; -- the help overlay lands here.
+    HelpMap helpMap; // the help overlay
     bool cabinetChecked = false, cabinetProblem = false;
     int checkedSoundGeneration = 0;
     const std::atomic<float>* inputPeak = nullptr;
@@ -227,6 +226,11 @@ private:
     void installCheckFinished (const ZB::Updater::Progress& report);
     void updateFailed (const juce::String& message);
     int dialogueStep() const;
+    // The guide driver over this editor's guide state, and what it needs to know of the room now.
+    GuideDriver guideDriver();
+    GuideSituation guideSituation() const;
+    void installOverlayCallbacks();
+    void openSupportCard();
     void setPedalLamps();
 
     // The table of sliders bound to tone fields, in set-up order (the delay time is the Time knob).

@@ -1,6 +1,5 @@
-// The callbacks of the room, the cards, the core and the take recorder that lead to the editor's own
-// commands, and the editor operations the office, the help map and the dialogue card are wired to
-// (installOfficeCallbacks in editor/VantUiOfficeCallbacks.h). Each handler forwards to one operation.
+// The callbacks of the room, the office, the cards, the dialogue card, the help map, the core and the
+// take recorder that lead to the editor's own commands. Each handler forwards to one operation.
 #include "editor/VantUi.h"
 
 #include "core/ToneState.h"
@@ -34,7 +33,6 @@ void VantUi::installCallbacks()
     room.onHelp = [this] { toggleHelpMap(); };
     room.onAnyMouseDown = [this] (const juce::MouseEvent&) { clickAway(); };
     room.onNoteAction = [this] (bool first) { noteAction (first); };
-    // [dialogue flow] room.onRoomClick: the dialogue click (the guide driver's room press).
     supportCard.onClose = [this] { supportCard.setVisible (false); };
     updateCard.onInstallNow = [this] { verifyThenInstall(); };
     updateCard.onInstallNextTime = [this] { scheduleInstallOnNextStart(); };
@@ -114,35 +112,53 @@ void VantUi::clickAway()
         hideHelpMap();
 }
 
-bool VantUi::officeKey (const juce::KeyPress& key)
+// The office's, the dialogue card's and the help map's handlers, and the room's press that moves the
+// dialogue on.
+void VantUi::installOverlayCallbacks()
 {
-    const auto m = key.getModifiers();
-    if (m.isShiftDown() || m.isCtrlDown() || m.isAltDown())
-        return false;
-    if (key.getKeyCode() == juce::KeyPress::F1Key)
-    {
-        restartGuide();
-        return true;
-    }
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && dialogueStep() != 0)
-    {
-        endDialogue();
-        return true;
-    }
-    return false;
+    view->onRoomClick = [this] (juce::Point<float> p) { guideDriver().roomPress (p, guideSituation()); };
+
+    office->onKey = [this] (const juce::KeyPress& key) {
+        const auto m = key.getModifiers();
+        if (m.isShiftDown() || m.isCtrlDown() || m.isAltDown())
+            return;
+        if (key.getKeyCode() == juce::KeyPress::F1Key)
+            restartGuide();
+        else if (key.getKeyCode() == juce::KeyPress::escapeKey && dialogue.step != 0)
+            endDialogue();
+    };
+    office->onHelpButton = view->onHelp;
+    office->onClickAway = [this] {
+        if (isHelpMapShown())
+            hideHelpMap();
+    };
+    office->onNoteAction = view->onNoteAction;
+
+    auto& card = guide.dialogueCard;
+    card.onAnswer = [this] (int choice) {
+        guideDriver().answer (choice, guideSituation(), juce::Time::getMillisecondCounterHiRes());
+    };
+    card.onClose = [this] { endDialogue(); };
+    card.onRestart = [this] { restartGuide(); };
+
+    helpMap.onClose = [this] { hideHelpMap(); };
+    helpMap.hintAnchor = [this] {
+        if (officeShown && office != nullptr)
+            return office->helpButtonBounds;
+        return view != nullptr ? view->helpButtonArea : juce::Rectangle<float>();
+    };
 }
 
 void VantUi::openSupportCard()
 {
-    // Back to the empty form: no result, not sending, no ticket shown.
     supportCard.statusText = {};
     supportCard.ticket = 0;
-    supportCard.sending = false;
+    // A ticket still on its way keeps the card busy: a second send would wait for the first's thread.
     supportCard.setVisible (true);
     supportCard.resized();
-    supportCard.toFront (false);
     supportCard.subjectField.grabKeyboardFocus();
     supportCard.repaint();
+    supportCard.toFront (true);
 }
 
 bool VantUi::deleteToneFile (const juce::File& file)

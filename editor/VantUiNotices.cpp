@@ -242,7 +242,7 @@ void VantUi::setPower (bool on)
             firstLightFile.getParentDirectory().createDirectory();
             firstLightFile.create();
         }
-        // [guide] the guide is hidden here.
+        guide.setVisible (false);
         guideState = -1;
     }
 }

@@ -42,9 +42,15 @@ void VantUi::timerCallback()
 
     if (isHelpMapShown())
     {
-        // [office view] in the office: hide when its note or phone opens, or the map's mode is not 1.
-        if (! officeShown && view != nullptr && (view->currentView.isNotEmpty() || ! view->powered))
+        if (officeShown)
+        {
+            if (office == nullptr || office->noteOpen || office->phoneOpen || helpMap.mode != 1)
+                hideHelpMap();
+        }
+        else if (view != nullptr && (view->currentView.isNotEmpty() || ! view->powered || helpMap.mode != 0))
+        {
             hideHelpMap();
+        }
     }
 
     if (++versionCheckTicks >= versionCheckEvery)
@@ -89,33 +95,47 @@ bool VantUi::isRoomIdle() const
            && ! firstLightPending && ! popup.isVisible();
 }
 
-int VantUi::dialogueStep() const
+int VantUi::dialogueStep() const { return dialogue.step; }
+
+GuideDriver VantUi::guideDriver()
 {
-    return 0; // [dialogue flow] the dialogue's current step; 0 while no dialogue runs
+    return { dialogue, guideState, guidePreview, lastDialogueCounter, lastGuideTick, onboardedFile, guide };
+}
+
+GuideSituation VantUi::guideSituation() const
+{
+    GuideSituation s;
+    s.roomExists = view != nullptr;
+    s.officeShown = officeShown;
+    s.audioSetupOpen = audioSetupOpen;
+    s.firstLightPending = firstLightPending;
+    s.popupVisible = popup.isVisible();
+    s.isPlugin = isPlugin;
+    if (view == nullptr)
+        return s;
+    s.currentView = view->currentView;
+    s.powered = view->powered;
+    s.powerButton = view->powerButtonArea;
+    // Steps 3 and 9 point at the Audio Station in the room, and at its AUDIO spot inside it.
+    if (view->currentView.isEmpty())
+    {
+        if (! view->meterBox.isEmpty())
+            s.audioTarget = view->meterBox.transformedBy (view->fitTransform);
+    }
+    else if (view->currentView == "meter")
+    {
+        if (const auto* spots = view->meterObject())
+            if (const auto audio = spots->find ("audio"); audio != spots->end())
+                s.audioTarget = audio->second.transformedBy (view->fitTransform);
+    }
+    return s;
 }
 
 void VantUi::tickGuide()
 {
     if (view == nullptr)
         return;
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    const double dt = juce::jlimit (0.0, 0.25, (now - lastGuideTick) / 1000.0);
-    lastGuideTick = now;
-    const bool lightsHint = firstLightPending && ! officeShown && ! audioSetupOpen && view->currentView.isEmpty()
-                            && ! view->powered;
-    if (guideState == -2 && ! lightsHint)
-    {
-        // [guide] the guide is hidden here.
-        guideState = -1;
-    }
-    if (guidePreview == 0 && lightsHint)
-    {
-        // [guide] showPill (or setTarget while already shown) with view->powerButtonArea.
-        guideState = -2;
-        return;
-    }
-    // [dialogue flow] the dialogue's per-tick step with dt, its card and target rectangle land here.
-    juce::ignoreUnused (dt);
+    guideDriver().tick (guideSituation(), juce::Time::getMillisecondCounterHiRes());
 }
 
 void VantUi::restartGuide()
@@ -129,18 +149,13 @@ void VantUi::restartGuide()
         view->zoom = 0.0f;
         view->repaint();
     }
-    // [dialogue flow] reset: plug-in flag, time in step 0, delay 0, counter + 1, step 4 (plug-in) or 1.
-    lastGuideTick = juce::Time::getMillisecondCounterHiRes();
-    tickGuide();
+    dialogue.isPlugin = isPlugin;
+    guideDriver().restart (guideSituation(), juce::Time::getMillisecondCounterHiRes());
 }
 
-void VantUi::endDialogue()
-{
-    // [dialogue flow] step 0, time in step 0, delay 0, counter + 1.
-    guideState = -1;
-    // [guide] while dialogueMode: the card suppresses itself when the room is not idle.
-    // [dialogue flow] unless guidePreview: mark the "onboarded" marker.
-}
+void VantUi::endDialogue() { guideDriver().endDialogue (guideSituation()); }
+
+void VantUi::audioSetupOpened() { guideDriver().audioSetupOpened (firstLightPending); }
 
 bool VantUi::keyPressed (const juce::KeyPress& key)
 {
@@ -149,44 +164,55 @@ bool VantUi::keyPressed (const juce::KeyPress& key)
         restartGuide();
         return true;
     }
-    if (dialogueStep() == 0)
-        return false;
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && plainKey (key))
-    {
-        endDialogue();
-        return true;
-    }
-    // [guide] when the room is idle, the dialogue card may take the key.
-    return false;
+    return guideDriver().dialogueKey (key, guideSituation());
 }
 
-bool VantUi::isHelpMapShown() const
-{
-    // [help map] the help map's visibility; until it lands the room's help flag stands for it.
-    return view != nullptr && view->helpShown;
-}
+bool VantUi::isHelpMapShown() const { return helpMap.isVisible(); }
 
 void VantUi::showHelpMap()
 {
+    int wanted = 0;
     if (officeShown)
-        return; // [office view] in the office: unless its note or phone is open, mode 1
-    if (view == nullptr || view->currentView.isNotEmpty() || ! view->powered)
+    {
+        if (office == nullptr || office->noteOpen || office->phoneOpen)
+            return;
+        wanted = 1;
+    }
+    else if (view == nullptr || view->currentView.isNotEmpty() || ! view->powered)
+    {
         return;
-    // [help map] mode 0, made visible and brought to the front with keyboard focus.
-    if (! view->helpShown)
+    }
+    if (helpMap.mode != wanted)
+    {
+        helpMap.mode = wanted;
+        helpMap.repaint();
+    }
+    helpMap.setVisible (true);
+    helpMap.toFront (true);
+    if (view != nullptr && ! view->helpShown)
     {
         view->helpShown = true;
         view->repaint();
+    }
+    if (office != nullptr && ! office->helpMapShown)
+    {
+        office->helpMapShown = true;
+        office->repaint();
     }
 }
 
 void VantUi::hideHelpMap()
 {
-    // [help map] made invisible; [office view] its helpMapShown cleared.
+    helpMap.setVisible (false);
     if (view != nullptr && view->helpShown)
     {
         view->helpShown = false;
         view->repaint();
+    }
+    if (office != nullptr && office->helpMapShown)
+    {
+        office->helpMapShown = false;
+        office->repaint();
     }
 }
 
@@ -200,7 +226,10 @@ void VantUi::resized()
     const auto all = getLocalBounds();
     if (view != nullptr)
         view->setBounds (all);
-    // [office view] (when built), [guide], [help map] get the whole editor here, in this order.
+    if (office != nullptr && officeBuilt)
+        office->setBounds (all);
+    guide.setBounds (all);
+    helpMap.setBounds (all);
     supportCard.setBounds (all);
     updateCard.setBounds (all);
     popup.setBounds (all);

@@ -86,8 +86,12 @@ void VantUi::postNote (const juce::String& title, const juce::String& text, cons
         view->note.footnote = updateStatus;
         view->repaint();
     }
-    if (officeNote)
-        officeNote (title, text, firstAction, secondAction); // its footnote is updateStatus too
+    if (office != nullptr)
+    {
+        office->setNote (title, text, firstAction, secondAction);
+        office->note.footnote = updateStatus;
+        office->repaint();
+    }
 }
 
 void VantUi::refreshUpdateStatus()

@@ -5,19 +5,40 @@
 
 #include <cstdlib>
 
-void VantUi::setOfficeShown (bool office)
+void VantUi::setOfficeShown (bool showOffice)
 {
-    // [office view] without an office component, showing the office does nothing; the room side works.
-    if (office)
+    if (office == nullptr)
         return;
-    officeShown = false;
-    if (view != nullptr)
+    officeShown = showOffice;
+    if (showOffice)
     {
-        view->setRoomActive (true);
+        if (guide.dialogueMode && guide.dialogueCard.isVisible())
+            guide.dialogueCard.reset();
+        if (guideState == -2)
+        {
+            guide.setVisible (false);
+            guideState = -1;
+        }
+    }
+    if (view != nullptr)
+        view->setRoomActive (! showOffice);
+    office->setVisible (showOffice);
+    if (showOffice)
+    {
+        if (! officeBuilt)
+        {
+            reportLoadingProgress (0.79f, "the office");
+            office->buildScene (view != nullptr ? view->artFolder : uiFolder());
+            officeBuilt = true;
+        }
+        office->fadeIn = 0.0f;
+        office->repaint();
+        office->toFront (true);
+    }
+    else if (view != nullptr)
+    {
         view->toFront (true);
     }
-    // [office view] its visibility follows; the first showing reports progress 0.79 "the office",
-    // builds its scene from uiFolder() and sets officeBuilt; then its fadeIn 0, repaint, to front.
     if (isHelpMapShown())
         hideHelpMap();
     resized();
@@ -32,7 +53,11 @@ void VantUi::applyStartView (const juce::String& viewName, const juce::String& m
     if (viewName == "office")
     {
         setOfficeShown (true);
-        // [office view] with ZB_NOTE: its noteOpen set and a repaint.
+        if (noteWanted && office != nullptr)
+        {
+            office->noteOpen = true;
+            office->repaint();
+        }
         return;
     }
     if (view == nullptr)

@@ -144,7 +144,7 @@ void MainComponent::openAudioSetup()
         return;
     }
     editor.audioSetupOpen = true;
-    // MERGE: the onboarding dialogue hides its card and moves to its audio-setup step here.
+    editor.audioSetupOpened();
 
     auto* content = new DeviceSetupContent (
         deviceManager, savedDeviceName,

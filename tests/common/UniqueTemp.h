@@ -16,4 +16,14 @@ inline juce::File uniqueTempFolder (const juce::String& stem)
                                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
                                   "", false);
 }
+
+// A fresh temporary folder for the life of the object, removed with its contents afterwards.
+struct ScopedTempFolder
+{
+    explicit ScopedTempFolder (const juce::String& stem) : dir (uniqueTempFolder (stem)) { dir.createDirectory(); }
+    ~ScopedTempFolder() { dir.deleteRecursively(); }
+    ScopedTempFolder (const ScopedTempFolder&) = delete;
+    ScopedTempFolder& operator= (const ScopedTempFolder&) = delete;
+    juce::File dir;
+};
 } // namespace vant::test

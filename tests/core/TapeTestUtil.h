@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/common/MessageLoop.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cmath>
@@ -8,20 +10,6 @@
 
 namespace vant::test
 {
-// Runs the message loop until the condition holds or the time-out passes; the time-out only
-// bounds a failing test, results never depend on it.
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 // Frequency of a sine from its rising zero crossings (linearly interpolated), in Hz.
 inline double zeroCrossingFrequency (const float* x, int count, double rate)
 {

@@ -3,41 +3,10 @@
 // does what its row says. Late completions after the editor is gone do nothing.
 #include "VantUiFixture.h"
 
-#include "editor/VantUiOfficeCallbacks.h"
-
 namespace
 {
 using namespace vant::test;
 using Callbacks = EditorFixture;
-
-// Stand-ins carrying the callback members of the office, the help map and the dialogue card.
-struct OfficeStandIn
-{
-    std::function<void()> onBack, onSupport, onHelpButton, onClickAway;
-    std::function<void (bool)> onNoteAction;
-    std::function<void (const juce::KeyPress&)> onKey;
-    juce::Rectangle<float> helpButtonBounds { 900.0f, 20.0f, 31.0f, 31.0f };
-    struct
-    {
-        juce::String headline, body, firstAction, secondAction, footnote;
-    } note;
-    int repaints = 0;
-    void setNote (const juce::String& h, const juce::String& b, const juce::String& f, const juce::String& s)
-    {
-        note.headline = h, note.body = b, note.firstAction = f, note.secondAction = s;
-    }
-    void repaint() { ++repaints; }
-};
-struct HelpMapStandIn
-{
-    std::function<void()> onClose;
-    std::function<juce::Rectangle<float>()> hintAnchor;
-};
-struct CardStandIn
-{
-    std::function<void()> onClose, onRestart;
-    std::function<void (int)> onAnswer;
-};
 
 bool waitFor (std::function<bool()> condition, int ms)
 {
@@ -182,12 +151,10 @@ TEST_F (Callbacks, CardPopupCoreAndRecorderRows)
     // Support card: its close hides it; opening it resets the form.
     editor.supportCard.statusText = "Sent";
     editor.supportCard.ticket = 12;
-    editor.supportCard.sending = true;
-    editor.openSupportCard();
+    editor.office->onSupport();
     EXPECT_TRUE (editor.supportCard.isVisible());
     EXPECT_TRUE (editor.supportCard.statusText.isEmpty());
     EXPECT_EQ (editor.supportCard.ticket, 0);
-    EXPECT_FALSE (editor.supportCard.sending);
     editor.supportCard.onClose();
     EXPECT_FALSE (editor.supportCard.isVisible());
 
@@ -246,22 +213,13 @@ TEST_F (Callbacks, OfficeHelpMapAndDialogueCardRows)
     auto& editor = makeStandalone();
     editor.firstLightPending = false;
     editor.view->powered = true;
-    OfficeStandIn office;
-    HelpMapStandIn map;
-    CardStandIn card;
-    installOfficeCallbacks (editor, office, map);
-    installDialogueCardCallbacks (editor, card);
+    auto& office = *editor.office;
 
     // Back shows the room.
-    editor.officeShown = true;
+    editor.setOfficeShown (true);
+    ASSERT_TRUE (editor.officeShown);
     office.onBack();
     EXPECT_FALSE (editor.officeShown);
-
-    // Support opens the support card as a fresh form.
-    editor.supportCard.ticket = 4;
-    office.onSupport();
-    EXPECT_TRUE (editor.supportCard.isVisible());
-    EXPECT_EQ (editor.supportCard.ticket, 0);
 
     // The office note's actions are the room's.
     std::vector<juce::String> opened;
@@ -277,46 +235,43 @@ TEST_F (Callbacks, OfficeHelpMapAndDialogueCardRows)
     EXPECT_EQ (editor.view->currentView, "tape");
     office.onKey (key (juce::KeyPress::F1Key));
     EXPECT_TRUE (editor.view->currentView.isEmpty());
-    EXPECT_FALSE (editor.officeKey (key (juce::KeyPress::escapeKey))); // no dialogue runs
 
-    // The help button and the click-away are the room's handlers.
+    // The help button and the click-away are the room's handlers; the map's Escape closes it.
     office.onHelpButton();
     EXPECT_TRUE (editor.isHelpMapShown());
     office.onClickAway();
     EXPECT_FALSE (editor.isHelpMapShown());
     office.onHelpButton();
-    map.onClose();
+    editor.helpMap.onClose();
     EXPECT_FALSE (editor.isHelpMapShown());
 
-    // The update note lies in the office too, footnote and all, and is redrawn only when it changes.
+    // The update note lies in the office too, footnote and all.
     core->latestUpdate.version = "0.7.0";
     editor.updateStatus = "Paused. Choose try again to continue the download.";
     editor.updateState = 5;
     editor.refreshUpdateStatus();
+    EXPECT_EQ (office.note.colour, 0);
     EXPECT_EQ (office.note.headline, "Update paused");
     EXPECT_EQ (office.note.body, editor.updateStatus);
     EXPECT_EQ (office.note.firstAction, "try again");
     EXPECT_EQ (office.note.secondAction, "later");
     EXPECT_EQ (office.note.footnote, editor.updateStatus);
-    const int repaints = office.repaints;
-    editor.setStatus ({});
-    EXPECT_EQ (office.repaints, repaints);
-    editor.updateState = 0;
-    editor.updateInfo = {};
-    core->latestUpdate = {};
 
     // The hint sits beside the help button of the place shown.
-    EXPECT_EQ (map.hintAnchor(), editor.view->helpButtonArea);
+    office.helpButtonBounds = { 900.0f, 20.0f, 31.0f, 31.0f };
+    EXPECT_EQ (editor.helpMap.hintAnchor(), editor.view->helpButtonArea);
     editor.officeShown = true;
-    EXPECT_EQ (map.hintAnchor(), office.helpButtonBounds);
+    EXPECT_EQ (editor.helpMap.hintAnchor(), office.helpButtonBounds);
     editor.officeShown = false;
 
     // Dialogue card: F1 restarts, Escape ends.
+    auto& card = editor.guide.dialogueCard;
     editor.view->currentView = "tape";
     card.onRestart();
     EXPECT_TRUE (editor.view->currentView.isEmpty());
+    EXPECT_NE (editor.dialogue.step, 0);
     card.onClose();
-    EXPECT_EQ (editor.guideState, -1);
+    EXPECT_EQ (editor.dialogue.step, 0);
 }
 
 TEST_F (Callbacks, LateSongLoadAndTakeAfterTheEditorIsGone)

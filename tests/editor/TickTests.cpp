@@ -139,6 +139,9 @@ TEST_F (Tick, KeysF1AndEscape)
     EXPECT_TRUE (editor.view->currentView.isEmpty()); // F1 returns to the room itself
     for (auto mod : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
         EXPECT_FALSE (editor.keyPressed (key (juce::KeyPress::F1Key, mod)));
+    EXPECT_EQ (editor.dialogue.step, 4); // F1 starts the dialogue again: the plug-in's first step
+    EXPECT_TRUE (editor.keyPressed (key (juce::KeyPress::escapeKey)));  // ends it
+    EXPECT_EQ (editor.dialogue.step, 0);
     EXPECT_FALSE (editor.keyPressed (key (juce::KeyPress::escapeKey))); // no dialogue running
     // The room hands its keys to the editor first.
     EXPECT_TRUE (editor.view->onKey (key (juce::KeyPress::F1Key)));
@@ -154,7 +157,9 @@ TEST_F (Tick, RoomIdleAndTheLightsHintState)
     editor.setPower (true);
     editor.view->powered = true;
     editor.timerCallback();
-    EXPECT_EQ (editor.guideState, -1);
+    EXPECT_EQ (editor.guideState, editor.dialogue.serial); // lit: the first dialogue step is on the card
+    EXPECT_TRUE (editor.guide.dialogueMode);
+    EXPECT_FALSE (editor.guide.pillShown);
     EXPECT_TRUE (editor.isRoomIdle());
     editor.audioSetupOpen = true;
     EXPECT_FALSE (editor.isRoomIdle());

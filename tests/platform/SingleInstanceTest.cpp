@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/UniqueTemp.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +12,13 @@ using vant::platform::SingleInstance;
 
 namespace
 {
-struct TempFolder
-{
-    explicit TempFolder (const juce::String& stem) : dir (vant::test::uniqueTempFolder (stem)) {}
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File dir;
-};
+using TempFolder = vant::test::ScopedTempFolder;
 
 bool closeOnExec (int fd)
 {
     return (::fcntl (fd, F_GETFD) & FD_CLOEXEC) != 0;
 }
 
-// Runs the message loop until the condition holds or the time is up.
-template <typename Condition>
-bool waitFor (Condition condition, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return condition();
-}
 } // namespace
 
 TEST (SingleInstance, ASecondStartKnocksAndTheFirstHearsIt)
@@ -46,7 +33,7 @@ TEST (SingleInstance, ASecondStartKnocksAndTheFirstHearsIt)
     // The lock is per open file, so a second claim in this process stands for a second program.
     EXPECT_EQ (SingleInstance::claim (temp.dir, [] {}), nullptr);
     EXPECT_TRUE (SingleInstance::knockOnRunningInstance (temp.dir, 1000));
-    EXPECT_TRUE (waitFor ([&] { return knocks == 1; }, 2000));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 2000));
 
     // Once the first has gone, the next start is the first again and nothing answers a knock.
     first.reset();
@@ -72,7 +59,7 @@ TEST (SingleInstance, FoldersAreIndependentAndStaleSocketsGo)
     auto again = SingleInstance::claim (b.dir, [&] { ++knocks; });
     ASSERT_NE (again, nullptr);
     EXPECT_TRUE (SingleInstance::knockOnRunningInstance (b.dir, 1000));
-    EXPECT_TRUE (waitFor ([&] { return knocks == 1; }, 2000));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 2000));
 }
 
 TEST (SingleInstance, LongFolderPathsUseAnAbstractSocketName)
@@ -89,7 +76,7 @@ TEST (SingleInstance, LongFolderPathsUseAnAbstractSocketName)
     auto first = SingleInstance::claim (deep, [&] { ++knocks; });
     ASSERT_NE (first, nullptr);
     EXPECT_TRUE (SingleInstance::knockOnRunningInstance (deep, 1000));
-    EXPECT_TRUE (waitFor ([&] { return knocks == 1; }, 2000));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 2000));
 }
 
 TEST (SingleInstance, AKnockAfterTheFirstIsGoneDoesNothing)

@@ -5,6 +5,7 @@
 // deck's keys, generated song files, and a check that a text is drawn in a rectangle of an image.
 #include "core/VantCore.h"
 #include "tests/common/TempHome.h"
+#include "tests/core/TapeTestUtil.h"
 #include "tests/room/RoomTestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -15,35 +16,6 @@
 
 namespace vant::test
 {
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-// Frequency of a sine from its rising zero crossings (linearly interpolated), in Hz.
-inline double zeroCrossingFrequencyOf (const float* x, int count, double rate)
-{
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (int i = 1; i < count; ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double t = (i - 1) + (double) -x[i - 1] / ((double) x[i] - x[i - 1]);
-            if (first < 0)
-                first = t;
-            else
-                ++crossings;
-            last = t;
-        }
-    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
-}
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv

@@ -223,7 +223,7 @@ TEST_F (DeckFixture, NoSongStripOpensTheChooserAndSpaceIsNotUsed)
 // Pitch in cents of a block against a reference frequency.
 double centsOff (const std::vector<float>& x, size_t from, size_t count, double hz)
 {
-    const double f = zeroCrossingFrequencyOf (x.data() + from, (int) count, 48000.0);
+    const double f = zeroCrossingFrequency (x.data() + from, (int) count, 48000.0);
     return 1200.0 * std::log2 (f / hz);
 }
 

@@ -7,13 +7,10 @@ using namespace ZB::StandaloneWindow;
 
 namespace
 {
-// A private folder, removed with its files at the end of the test.
-struct UniqueTemp
+struct UniqueTemp : vant::test::ScopedTempFolder
 {
-    explicit UniqueTemp (const juce::String& stem) : dir (vant::test::uniqueTempFolder (stem)) { dir.createDirectory(); }
-    ~UniqueTemp() { dir.deleteRecursively(); }
+    using ScopedTempFolder::ScopedTempFolder;
     const juce::File& folder() const { return dir; }
-    juce::File dir;
 };
 
 void runMessageLoopFor (int ms)

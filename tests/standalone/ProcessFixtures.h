@@ -288,8 +288,9 @@ public:
     {
         if (client == nullptr)
             return false;
-        const int r = jack_connect (client, from.toRawUTF8(), to.toRawUTF8());
-        return r == 0 || r == EEXIST;
+        jack_connect (client, from.toRawUTF8(), to.toRawUTF8()); // an existing connection is fine
+        auto* port = jack_port_by_name (client, from.toRawUTF8());
+        return port != nullptr && jack_port_connected_to (port, to.toRawUTF8()) != 0;
     }
 
     juce::String toneName() const { return juce::String (jack_port_name (out)); }

@@ -2,6 +2,7 @@
 // server of the test's own, its ports, its sound and its window; and its main component hosted in this
 // process for the interface supervision (a server that dies, one that comes late, none at all).
 #include "standalone/MainComponent.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/UniqueTemp.h"
 #include "tests/standalone/ProcessFixtures.h"
 
@@ -13,12 +14,7 @@ using namespace vant::test;
 
 namespace
 {
-struct TempFolder
-{
-    explicit TempFolder (const juce::String& stem) : dir (uniqueTempFolder (stem)) { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File dir;
-};
+using TempFolder = ScopedTempFolder;
 
 const char* rememberedJack = R"(<?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
@@ -39,15 +35,6 @@ juce::File makeHome (const juce::File& root, bool remembered)
     if (remembered)
         data.getChildFile ("Vantoro.settings").replaceWithText (rememberedJack);
     return root;
-}
-
-template <typename Condition>
-bool pumpUntil (Condition condition, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return condition();
 }
 
 template <typename Condition>
@@ -121,13 +108,22 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
     for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
         EXPECT_TRUE (ports.contains (name)) << name << " in " << ports.joinIntoString (", ");
 
-    // The ports can show a moment before they accept connections.
+
+    // The room is shown and lit once the remembered device is confirmed (a loaded machine may take a
+    // while); then listen for 1.5 s.
+    juce::Image shot;
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                shot = screenshot (screen, "room-playing");
+                                return shot.isValid() && meanBrightness (shot, defaultWindow) > 0.2f;
+                            },
+                            30000))
+        << "the lit room never showed";
+    // Connected once the device is confirmed: confirming opens the device again with new ports.
     ASSERT_TRUE (waitUntil ([&] { return probe.connect (probe.toneName(), "Vantoro:in_1"); }, 5000));
     ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_1", probe.inputName (0)); }, 5000));
     ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_2", probe.inputName (1)); }, 5000));
-
-    // The room is shown and lit once the remembered device is confirmed; then listen for 1.5 s.
-    juce::Thread::sleep (3000);
+    juce::Thread::sleep (500);
     probe.record();
     juce::Thread::sleep (1700);
     const int n = probe.recordedSamples();
@@ -149,9 +145,6 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
             EXPECT_GT (at440, 3.0 * toneAmplitude (x.data(), n, other, probe.sampleRate())) << ch << " @" << other;
     }
 
-    const auto shot = screenshot (screen, "room-playing");
-    ASSERT_TRUE (shot.isValid());
-    EXPECT_GT (meanBrightness (shot, defaultWindow), 0.2f) << "the room is lit";
     EXPECT_LT (meanBrightness (shot, { 0, 0, 400, 240 }), 0.02f) << "outside the window the screen is black";
 
     program.signal (SIGTERM);
@@ -236,7 +229,7 @@ TEST_F (MainComponentAudio, AServerThatDiesMutesOnTheSixteenthQuietTickWithTheCa
     auto main = start();
     ASSERT_TRUE (pumpUntil ([&] { return main->isSavedDeviceOpen() && ! main->mutedNoDevice; }, 3000));
     EXPECT_FALSE (main->core.engine.params.powerOff.load()) << "confirmed: the sound is on";
-    pumpUntil ([] { return false; }, 250); // a tick with the device open clears the opening's quiet ticks
+    pumpFor (250); // a tick with the device open clears the opening's quiet ticks
 
     main->stopSupervision();
     server.kill();

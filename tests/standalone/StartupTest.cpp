@@ -3,22 +3,17 @@
 #include "online/Updater.h"
 #include "room/StartupView.h"
 #include "standalone/MainWindow.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+using vant::test::pumpFor;
+using vant::test::pumpUntil;
+
 namespace
 {
-template <typename Condition>
-bool pumpUntil (Condition condition, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return condition();
-}
-
 // A scheduled update: the installer in the updates folder and the record saying "scheduled".
 UpdateCheck::Info scheduleUpdate()
 {
@@ -86,7 +81,7 @@ TEST (Startup, AScheduledInstallerStartsInsteadOfTheProgram)
     EXPECT_GT (seen.indexOf ("Opening installer for 9.9.9..."), 0) << seen.joinIntoString (" | ");
     EXPECT_EQ (launch.program, ZB::Updater::installerPathInUpdates ("9.9.9"));
     EXPECT_EQ (launch.arguments.joinIntoString (" "), ZB::Updater::installerArguments);
-    pumpUntil ([] { return false; }, 300);
+    pumpFor (300);
     EXPECT_EQ (window.mainComponent, nullptr) << "no editor is built";
     EXPECT_NE (window.startupView(), nullptr);
 }
@@ -155,7 +150,7 @@ TEST (Application, QuitShowsClosingOnceAndQuitsEightyMillisecondsLater)
     EXPECT_FALSE (app.mainWindow->isEnabled()) << "the start-up stages stop";
     app.systemRequestedQuit();
     EXPECT_EQ (app.mainWindow->getName(), "Vantoro - Closing...");
-    pumpUntil ([] { return false; }, 400);
+    pumpFor (400);
     ASSERT_EQ (quitTimes.size(), 1u) << "one quit for two requests";
     EXPECT_GE (quitTimes[0] - first, 80u);
     EXPECT_LT (quitTimes[0] - first, 300u);

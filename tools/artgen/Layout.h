@@ -117,6 +117,21 @@ R roomTable();                     // the magazines
 constexpr float floorLine = 700;   // where the wall meets the floor
 std::vector<std::vector<P>> roomCables();
 
+// ---- The office (its own design space, 1900 x 1050, the same size as the room plate) ----------------
+// The editor's help map points at two of these: its "Phone" dot (602.5, 620) lies on officePhoneWide
+// and its "Notes" dot (731.25, 597.5) on officeDeskNote, where the update note is drawn.
+constexpr float officeDeskTop = 560;        // where the wall meets the desk
+R officePhoneWide();                        // the telephone in the wide view ("phone_box")
+R officePhoneBody();                        // the telephone's body in its close-up
+struct PhoneKeyDef { const char* name; const char* label; };
+const std::vector<PhoneKeyDef>& officePhoneKeys(); // in the order the keys are written
+R officeKeyRow (int index);                 // a key's clickable row in the close-up
+R officeKeyCap (int index);                 // the key itself, which lights up
+R officeRedLamp();
+R officeGreenLamp();
+R officeDeskNote();                         // the desk note's paper in the wide view
+R officeCloseNote();                        // the note's paper in its close view
+
 // Ids of every knob with a room strip, with its pedal (object) and param.
 struct KnobId { juce::String id, pedal, param; };
 std::vector<KnobId> knobIds();

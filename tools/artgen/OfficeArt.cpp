@@ -6,26 +6,12 @@ namespace artgen
 {
 namespace
 {
-// Office layout in design pixels (1900 x 1050): the desk, the telephone and where a note lies.
-constexpr float deskTop = 560;
-const R phoneWide { 500, 548, 206, 136 };
-const R phoneBodyClose { 420, 140, 1060, 760 };
-struct PhoneKeyDef { const char* name; const char* label; };
-const PhoneKeyDef phoneKeys[] = { { "support", "SUPPORT" }, { "bug", "REPORT A BUG" }, { "website", "WEBSITE" },
-                                  { "manual", "MANUAL" }, { "whatsnew", "WHAT'S NEW" } };
-R keyRow (int i) { return { 820, 300.0f + (float) i * 104.0f, 560, 84 }; }
-R keyCap (int i) { return { 836, 312.0f + (float) i * 104.0f, 96, 60 }; }
-R redLamp() { return { 560, 230, 34, 34 }; }
-R greenLamp() { return { 620, 230, 34, 34 }; }
-const R deskNoteBox { 704, 560, 70, 70 };
-const R closeNote { 560, 150, 780, 780 };
-
 void paintOfficeRoom (juce::Image& image)
 {
     const juce::Colour wallA (0xff3f4a52), wallB (0xff4d5961), oak (0xff6a4428);
     fillPixels (image, image.getBounds(), [&] (int x, int y) -> juce::Colour {
         const float fx = (float) x, fy = (float) y;
-        if (fy < deskTop - 160)
+        if (fy < officeDeskTop - 160)
         {
             const float panel = std::fmod (fx, 240.0f) < 4.0f ? 0.8f : 1.0f;
             return mix (wallA, wallB, fbm (fx * 0.004f, fy * 0.004f, 201, 4)).withMultipliedBrightness (panel);
@@ -56,16 +42,16 @@ void paintOfficeRoom (juce::Image& image)
     }
     // The desk.
     juce::Path desk;
-    desk.startNewSubPath (0, deskTop);
-    desk.lineTo (plateW, deskTop);
+    desk.startNewSubPath (0, officeDeskTop);
+    desk.lineTo (plateW, officeDeskTop);
     desk.lineTo (plateW, plateH);
     desk.lineTo (0, plateH);
     desk.closeSubPath();
-    fillWood (g, desk, { 0, deskTop, (float) plateW, plateH - deskTop }, oak, 207);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.35f), 0, deskTop, juce::Colours::transparentBlack, 0, deskTop + 60, false));
-    g.fillRect (0.0f, deskTop, (float) plateW, 60.0f);
+    fillWood (g, desk, { 0, officeDeskTop, (float) plateW, plateH - officeDeskTop }, oak, 207);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.35f), 0, officeDeskTop, juce::Colours::transparentBlack, 0, officeDeskTop + 60, false));
+    g.fillRect (0.0f, officeDeskTop, (float) plateW, 60.0f);
     g.setColour (juce::Colours::white.withAlpha (0.15f));
-    g.drawLine (0, deskTop, plateW, deskTop, 2);
+    g.drawLine (0, officeDeskTop, plateW, officeDeskTop, 2);
     // A desk lamp and its pool of light, a plant, a mug and a notebook.
     glow (g, { 560, 660 }, 520, juce::Colour (0xffffd9a0).withAlpha (0.30f));
     {
@@ -175,16 +161,16 @@ void makeOffice (const Tree& tree, Manifest& manifest)
     paintOfficeRoom (wide);
     {
         juce::Graphics g (wide);
-        paintPhone (g, phoneWide, false);
+        paintPhone (g, officePhoneWide(), false);
     }
     writePng (wide, ui.getChildFile ("office_wide.png"));
     writePng (wide, ui.getChildFile ("office.png"));
 
     // The telephone close up: keys in rows with their labels, two lamps.
-    juce::Image phone = backdrop (wide, phoneWide.expanded (40), 0.4f);
+    juce::Image phone = backdrop (wide, officePhoneWide().expanded (40), 0.4f);
     {
         juce::Graphics g (phone);
-        paintPhone (g, phoneBodyClose, true);
+        paintPhone (g, officePhoneBody(), true);
         g.setColour (juce::Colour (0xff0c0d0f));
         g.fillRoundedRectangle (R (520, 290, 240, 160), 10);
         g.setColour (juce::Colour (0xff3a5a48));
@@ -192,16 +178,16 @@ void makeOffice (const Tree& tree, Manifest& manifest)
         g.setColour (juce::Colour (0xffa8d8b0));
         g.setFont (textFont (26));
         locked (g)->drawText (juce::String ("VANTORO ") + "LINE", R (532, 330, 216, 50), juce::Justification::centred);
-        for (auto [lamp, colour] : { std::pair { redLamp(), juce::Colour (0xff5a1410) }, std::pair { greenLamp(), juce::Colour (0xff14401e) } })
+        for (auto [lamp, colour] : { std::pair { officeRedLamp(), juce::Colour (0xff5a1410) }, std::pair { officeGreenLamp(), juce::Colour (0xff14401e) } })
         {
             g.setColour (juce::Colour (0xff0a0a0a));
             g.fillEllipse (lamp.expanded (5));
             g.setGradientFill (juce::ColourGradient (colour.brighter (0.8f), lamp.getX(), lamp.getY(), colour, lamp.getRight(), lamp.getBottom(), false));
             g.fillEllipse (lamp);
         }
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < (int) officePhoneKeys().size(); ++i)
         {
-            const auto cap = keyCap (i);
+            const auto cap = officeKeyCap (i);
             juce::Path k;
             k.addRoundedRectangle (cap, 10);
             dropShadow (g, k, 6, juce::Colours::black.withAlpha (0.7f), { 0, 4 });
@@ -209,29 +195,29 @@ void makeOffice (const Tree& tree, Manifest& manifest)
             g.fillPath (k);
             g.setColour (juce::Colour (0xffe8e2d2));
             g.setFont (textFont (34));
-            locked (g)->drawText (phoneKeys[i].label, keyRow (i).withTrimmedLeft (140), juce::Justification::centredLeft);
+            locked (g)->drawText (officePhoneKeys()[(size_t) i].label, officeKeyRow (i).withTrimmedLeft (140), juce::Justification::centredLeft);
         }
     }
     writePng (phone, ui.getChildFile ("office_phone.png"));
 
     auto office = object();
     auto wideJson = object();
-    wideJson->setProperty ("phone_box", box (phoneWide));
+    wideJson->setProperty ("phone_box", box (officePhoneWide()));
     office->setProperty ("wide", wideJson.get());
     auto phoneJson = object();
-    phoneJson->setProperty ("body", box (phoneBodyClose));
+    phoneJson->setProperty ("body", box (officePhoneBody()));
     auto keys = object();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < (int) officePhoneKeys().size(); ++i)
     {
         auto k = object();
-        k->setProperty ("row", box (keyRow (i)));
-        k->setProperty ("key", box (keyCap (i)));
-        keys->setProperty (phoneKeys[i].name, k.get());
+        k->setProperty ("row", box (officeKeyRow (i)));
+        k->setProperty ("key", box (officeKeyCap (i)));
+        keys->setProperty (officePhoneKeys()[(size_t) i].name, k.get());
     }
     phoneJson->setProperty ("keys", keys.get());
     auto lamps = object();
-    lamps->setProperty ("red", box (redLamp()));
-    lamps->setProperty ("green", box (greenLamp()));
+    lamps->setProperty ("red", box (officeRedLamp()));
+    lamps->setProperty ("green", box (officeGreenLamp()));
     phoneJson->setProperty ("lamps", lamps.get());
     office->setProperty ("phone", phoneJson.get());
     office->setProperty ("res", juce::Array<juce::var> { plateW, plateH });
@@ -239,29 +225,29 @@ void makeOffice (const Tree& tree, Manifest& manifest)
 
     // The note on the desk and in its close view, one per colour.
     auto noteJson = object();
-    const auto closeBase = backdrop (wide, deskNoteBox.expanded (60), 0.45f);
+    const auto closeBase = backdrop (wide, officeDeskNote().expanded (60), 0.45f);
     for (const auto& n : notes())
     {
         const auto colour = juce::String (n.colour);
-        const auto deskBox = deskNoteBox.getSmallestIntegerContainer();
+        const auto deskBox = officeDeskNote().getSmallestIntegerContainer();
         juce::Image desk (juce::Image::ARGB, deskBox.getWidth(), deskBox.getHeight(), true);
         {
             juce::Graphics g (desk);
-            drawNotePaper (g, deskNoteBox.withPosition (0, 0), -6.0f, juce::Colour (n.paper), 1);
+            drawNotePaper (g, officeDeskNote().withPosition (0, 0), -6.0f, juce::Colour (n.paper), 1);
         }
         writePng (desk, ui.getChildFile ("office_note_" + colour + ".png"));
         auto closeImage = closeBase.createCopy();
         {
             juce::Graphics g (closeImage);
-            drawNotePaper (g, closeNote, -2.0f, juce::Colour (n.paper), 2);
+            drawNotePaper (g, officeCloseNote(), -2.0f, juce::Colour (n.paper), 2);
         }
         writePng (closeImage, ui.getChildFile ("office_note_" + colour + "_close.png"));
         auto o = object();
-        o->setProperty ("box", box (deskNoteBox));
-        o->setProperty ("quad", quadOf (deskNoteBox.reduced (7), juce::AffineTransform::rotation (-6.0f * juce::MathConstants<float>::pi / 180.0f,
-                                                                                                   deskNoteBox.getCentreX(), deskNoteBox.getCentreY())));
-        o->setProperty ("close_quad", quadOf (closeNote.reduced (78), juce::AffineTransform::rotation (-2.0f * juce::MathConstants<float>::pi / 180.0f,
-                                                                                                       closeNote.getCentreX(), closeNote.getCentreY())));
+        o->setProperty ("box", box (officeDeskNote()));
+        o->setProperty ("quad", quadOf (officeDeskNote().reduced (7), juce::AffineTransform::rotation (-6.0f * juce::MathConstants<float>::pi / 180.0f,
+                                                                                                   officeDeskNote().getCentreX(), officeDeskNote().getCentreY())));
+        o->setProperty ("close_quad", quadOf (officeCloseNote().reduced (78), juce::AffineTransform::rotation (-2.0f * juce::MathConstants<float>::pi / 180.0f,
+                                                                                                       officeCloseNote().getCentreX(), officeCloseNote().getCentreY())));
         noteJson->setProperty (colour, o.get());
     }
     writeJson (noteJson.get(), ui.getChildFile ("office_note.json"));

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "editor/DialogueFlow.h"
+#include "editor/OverlayDrawing.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+// The onboarding dialogue's card: a dark rounded card with a lamp on its top edge, the title typed in
+// letter by letter, a one-line body, a bar that runs down while an automatic step waits, and YES / NO
+// with a swaying marker for a question. A compact card glides from the previous card to just above its
+// target and points at it, then bobs. Covers the whole editor but takes clicks only on the card.
+//
+// Geometry is in editor pixels scaled by s = max(0.1, min(W / 1520, H / 840)). Card time is seconds
+// since the step began (the flow's shown time, carried on by the card's own clock). Message thread only.
+class DialogueCard : public juce::Component, public juce::Timer
+{
+public:
+    DialogueCard();
+    ~DialogueCard() override;
+
+    // Owner callbacks (empty ones do nothing; the keys still count as used).
+    std::function<void (int)> onAnswer; // 0 YES, 1 NO
+    std::function<void()> onClose;      // Escape
+    std::function<void()> onRestart;    // F1
+
+    // The millisecond clock the card reads; a high-resolution monotonic one unless a test sets it.
+    std::function<double()> clock;
+    // Whether the card is on screen; isShowing() unless a test without a desktop window sets it.
+    std::function<bool()> showingCheck;
+    bool onScreen() const { return showingCheck ? showingCheck() : isShowing(); }
+
+    DialogueStep current, previous;
+    juce::Rectangle<float> target, fromBounds, bounds;
+    std::array<juce::Rectangle<float>, 2> answerBounds {};
+    int selected = 0;
+    int shownSerial = -1;
+    double carriedTime = 0.0; // card seconds up to shownAt
+    double shownAt = 0.0;     // clock ms when the card time was last taken
+    double fadeStart = -1.0;  // clock ms; negative while not fading
+    bool clockRunning = true;
+    bool moving = false;      // the current step glides in
+
+    static constexpr int frameMs = 33;
+    static constexpr double fadeMs = 280.0;
+
+    void show (const DialogueStep& step, juce::Rectangle<float> targetArea, int serial, double shownTime);
+    void hide (bool now);
+    // Hides at once and forgets the step's timing, as when the guide switches to its pill.
+    void reset();
+    double elapsedSeconds() const;
+    void setClockRunning (bool running);
+    juce::Rectangle<float> cardBounds (double t) const;
+    bool isTyped() const;
+    float scale() const;
+    double nowMs() const { return clock ? clock() : juce::Time::getMillisecondCounterHiRes(); }
+    juce::Rectangle<int> repaintArea (juce::Rectangle<float> r) const;
+
+    // The glide's timing curve: the cubic Bezier (0.65, 0) (0.3, 1), solved by 16 halvings.
+    static double ease (double p);
+    // Seconds the title takes to type: 32 ms a character plus 60 ms.
+    static double titleTypingTime (const DialogueStep& step) { return step.title.length() * 0.032 + 0.06; }
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    void paintStepText (juce::Graphics& g, const DialogueStep& step, juce::Rectangle<float> r, double c, float a0, bool record);
+    bool isFading() const { return fadeStart >= 0.0; }
+    void repaintCard();
+
+    ZB::Overlay::CachedShadow cardShadow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogueCard)
+};
