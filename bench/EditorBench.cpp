@@ -82,3 +82,26 @@ void BM_EditorLastStateText (benchmark::State& state)
 }
 BENCHMARK (BM_EditorLastStateText)->Unit (benchmark::kMicrosecond);
 } // namespace
+
+namespace
+{
+// The standalone status line's empty status every 100 ms while a newer version is known: the update
+// note is rebuilt from the state and, unchanged, neither redrawn nor re-rendered.
+void BM_EditorUpdateNoteRefresh (benchmark::State& state)
+{
+    auto& f = fixture();
+    UpdateCheck::Info info;
+    info.version = "0.7.0";
+    info.notes = "A warmer spring reverb.";
+    f.core->latestUpdate = info;
+    f.ui->setStatus ({});
+    for (auto _ : state)
+    {
+        f.ui->setStatus ({});
+        benchmark::ClobberMemory();
+    }
+    f.core->latestUpdate = {};
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (BM_EditorUpdateNoteRefresh)->Unit (benchmark::kMicrosecond);
+} // namespace

@@ -3,6 +3,7 @@
 
 #include "core/ToneState.h"
 #include "engine/Version.h"
+#include "platform/Launch.h"
 #include "room/ArtImage.h"
 
 #include <cstdlib>
@@ -65,9 +66,13 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     office->onBack = [this] { setOfficeShown (false); };
     office->onSupport = [this] { openSupportCard(); };
 
+    openPage = [] (const juce::String& url) { return vant::platform::openUrl (url); };
+    installerHooks = ZB::Updater::defaultLaunchHooks();
+
     addChildComponent (supportCard);
     addChildComponent (updateCard);
     addChildComponent (*office);
+    addChildComponent (fire); // hidden: no room picture shows a fireplace, and hidden it runs no timer
 
     bindControlsToRoom();
     view->isPlugin = isPlugin;
@@ -77,8 +82,8 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     view->tapePlayer = &core->tape;
     view->takeRecorder = &core->recorder;
 
-    if (standaloneApp)
-        params.mono = monoSoundFile.existsAsFile();
+    if (isStandaloneProgram())
+        params.mono = monoSoundFile.existsAsFile(); // the marker is the standalone program's alone
 
     // From here on the room covers the editor and no parameter control is ever shown.
     addChildComponent (*view);
@@ -86,7 +91,10 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     view->setVisible (true);
 
     // A newer version already known: the update note takes the status (with nothing known it is empty).
-    core->onUpdateInfo = [this] (const UpdateCheck::Info&) { setStatus ({}); };
+    core->onUpdateInfo = [this] (const UpdateCheck::Info& info) {
+        setStatus ({}); // with the newer version now known this refreshes the update note
+        announceUpdate (info);
+    };
     if (core->latestUpdate.version.isNotEmpty())
         setStatus ({});
 

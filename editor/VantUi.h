@@ -10,6 +10,7 @@
 #include "online/SupportCard.h"
 #include "online/UpdateCard.h"
 #include "online/Updater.h"
+#include "room/FireCanvas.h"
 #include "room/VantView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -90,6 +91,36 @@ public:
     void toggleMono(); // the strip's MONO/STEREO button
     void showUpdatedNotice();
     void refreshUpdateStatus();
+
+    // ---- update flow on screen ----------------------------------------------------------------------
+    // The standalone program: a standalone JUCE application that is not the plug-in (a plug-in inside a
+    // host that is itself a JUCE application sees isStandaloneApp true). Only it installs updates and
+    // keeps the "mono-sound" marker; the plug-in sends the user to the site.
+    bool isStandaloneProgram() const { return standaloneApp && ! isPlugin; }
+    bool canInstallHere (const UpdateCheck::Info& info) const;
+    static bool canInstallHere (const UpdateCheck::Info& info, bool installs);
+    juce::String updateOfferText (const UpdateCheck::Info& info) const;
+    static juce::String updateOfferText (const UpdateCheck::Info& info, bool installable);
+    // The release page to open: the record's page when it is a plain https address, else the site's
+    // download page (the record comes from the network and the address goes to the desktop's opener).
+    static juce::String updatePageAddress (const UpdateCheck::Info& info);
+    UpdateCheck::Info offeredUpdate() const; // updateInfo when it names a version, else the core's newest
+    void postNote (const juce::String& title, const juce::String& text, const juce::String& firstAction,
+                   const juce::String& secondAction);
+    void startUpdateDownload();
+    void pauseOrCancelUpdate();
+    void announceUpdate (const UpdateCheck::Info& info);
+    void verifyThenInstall();
+    void scheduleInstallOnNextStart();
+    // The standalone start-up's saved update: a checked download waiting (state 3) or its problem (5).
+    void enterSavedUpdate (const ZB::Updater::Pending& pending);
+    static juce::File updatePopupMarker(); // "update-popup-shown" beside "last.xml"
+
+    // ---- handlers shared by the room and the office --------------------------------------------------
+    void noteAction (bool first); // a note's first (true) or second (false) action, room or office
+    void toggleHelpMap();         // the help button of the room and of the office
+    void clickAway();             // a press outside the help button, room or office
+    bool deleteToneFile (const juce::File& file); // the paper's delete; false when the file stays
     // The note headline of a status message: up to the first " - ", then up to the first ". ".
     static juce::String statusHeadline (const juce::String& message);
 
@@ -115,6 +146,10 @@ public:
     juce::String updateStatus;
     std::unique_ptr<ZB::BackgroundRequest<ZB::Updater::Progress>> updateRequest;
     bool updateRunning = false, installPending = false;
+    // How pages and the installer are started (tests record them instead): pages through the desktop's
+    // opener with an argument list, the installer through its launch hooks.
+    std::function<bool (const juce::String&)> openPage;
+    ZB::Updater::LaunchHooks installerHooks;
 
     NoticePopup popup; // the general message card
     bool cabinetPopupShown = false;
@@ -154,6 +189,9 @@ public:
     Guide guide;                        // the first-run hint and the dialogue card
     SupportCard supportCard;
     UpdateCard updateCard;
+    // The fireplace's ember glow: a hidden child (no room picture shows a fireplace yet); hidden, it
+    // runs no timer.
+    FireCanvas fire;
     int versionCheckTicks = 0, autosaveTicks = 0;
     juce::String lastSavedState;
     bool officeShown = false, officeBuilt = false;
@@ -188,6 +226,10 @@ private:
                        const juce::String& firstAction, const juce::String& secondAction, bool held);
     void clearRoomNote();
     void onDelayModeChanged (float v);
+    void updateDownloadReport (const UpdateCheck::Info& info, const ZB::Updater::Progress& report);
+    void savedInstallerChecked (const ZB::Updater::Progress& report);
+    void installCheckFinished (const ZB::Updater::Progress& report);
+    void updateFailed (const juce::String& message);
     int dialogueStep() const;
     // The guide driver over this editor's guide state, and what it needs to know of the room now.
     GuideDriver guideDriver();

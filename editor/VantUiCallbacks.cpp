@@ -1,6 +1,5 @@
-// The room's callbacks that lead to the editor's own commands. Each forwards to one operation of the
-// editor; the room, office, card, guide and help-map handlers that need those parts join this list
-// when they land.
+// The callbacks of the room, the office, the cards, the dialogue card, the help map, the core and the
+// take recorder that lead to the editor's own commands. Each handler forwards to one operation.
 #include "editor/VantUi.h"
 
 #include "core/ToneState.h"
@@ -22,7 +21,7 @@ void VantUi::installCallbacks()
         vant::ToneState::loadPreset (engine->params, *metronome, file);
         syncControlsFromEngine();
     };
-    room.onDeleteFile = [] (const juce::File& file) { return file.deleteFile(); };
+    room.onDeleteFile = [this] (const juce::File& file) { return deleteToneFile (file); };
     room.onSongFile = [this] (const juce::File& file) {
         juce::WeakReference<VantUi> weak (this);
         core->tape.loadSong (file.getFullPathName(), [weak] (const juce::String& error) {
@@ -31,17 +30,12 @@ void VantUi::installCallbacks()
         });
     };
     room.onOffice = [this] { setOfficeShown (true); };
-    room.onHelp = [this] {
-        if (isHelpMapShown())
-            hideHelpMap();
-        else
-            showHelpMap();
-    };
-    room.onAnyMouseDown = [this] (const juce::MouseEvent&) {
-        if (isHelpMapShown())
-            hideHelpMap();
-    };
+    room.onHelp = [this] { toggleHelpMap(); };
+    room.onAnyMouseDown = [this] (const juce::MouseEvent&) { clickAway(); };
+    room.onNoteAction = [this] (bool first) { noteAction (first); };
     supportCard.onClose = [this] { supportCard.setVisible (false); };
+    updateCard.onInstallNow = [this] { verifyThenInstall(); };
+    updateCard.onInstallNextTime = [this] { scheduleInstallOnNextStart(); };
     updateCard.onNotYet = [this] {
         installPending = false; // an installer check still running then installs nothing
         updateCard.setVisible (false);
@@ -77,7 +71,7 @@ void VantUi::toggleMono()
     const bool mono = ! params.mono;
     params.mono = mono;
     // The standalone program remembers the choice as a marker file; a failure to write it is silent.
-    if (standaloneApp && monoSoundFile != juce::File())
+    if (isStandaloneProgram() && monoSoundFile != juce::File())
     {
         if (mono)
         {
@@ -94,6 +88,28 @@ void VantUi::toggleMono()
         view->monoShown = mono;
         view->repaint();
     }
+}
+
+void VantUi::noteAction (bool first)
+{
+    if (first)
+        startUpdateDownload();
+    else
+        pauseOrCancelUpdate();
+}
+
+void VantUi::toggleHelpMap()
+{
+    if (isHelpMapShown())
+        hideHelpMap();
+    else
+        showHelpMap();
+}
+
+void VantUi::clickAway()
+{
+    if (isHelpMapShown())
+        hideHelpMap();
 }
 
 // The office's, the dialogue card's and the help map's handlers, and the room's press that moves the
@@ -143,4 +159,9 @@ void VantUi::openSupportCard()
     supportCard.subjectField.grabKeyboardFocus();
     supportCard.repaint();
     supportCard.toFront (true);
+}
+
+bool VantUi::deleteToneFile (const juce::File& file)
+{
+    return file.deleteFile() && ! file.exists();
 }

@@ -31,7 +31,10 @@ void VantUi::showRoomNote (int colour, const juce::String& headline, const juce:
     noteShown = { colour, headline, body, firstAction, secondAction, held };
     updatedNoteShown = false;
     if (view != nullptr)
+    {
         view->showNote (colour, headline, body, firstAction, secondAction, held);
+        view->note.footnote = {}; // only the update note carries one, and it sets it after this
+    }
 }
 
 void VantUi::clearRoomNote()
@@ -69,12 +72,6 @@ void VantUi::setStatus (const juce::String& message)
         return;
     }
     showRoomNote (2, statusHeadline (message), message, {}, "ok", false);
-}
-
-void VantUi::refreshUpdateStatus()
-{
-    // The update note for updateState lands with the update flow; with no update known there is
-    // nothing to show.
 }
 
 void VantUi::checkCabinet()
@@ -124,7 +121,7 @@ void VantUi::handlePopupAction (int id)
             return;
         case 8:
             popup.setVisible (false);
-            // The update flow's download starts here.
+            startUpdateDownload();
             return;
         case 40:
             popup.setVisible (false);

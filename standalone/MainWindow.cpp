@@ -119,21 +119,7 @@ void VantoroApplication::MainWindow::advanceStartup()
         view->stepText = "the controls";
         view->targetProgress = juce::jmax (view->targetProgress, 0.82f);
         mainComponent = std::make_unique<MainComponent>();
-        auto& editor = mainComponent->editor;
-        if (pending.offer)
-        {
-            editor.updateInfo = pending.info;
-            editor.updateState = 3;
-            editor.updateStatus = "Downloaded. Choose when to install.";
-            editor.refreshUpdateStatus();
-        }
-        else if (pending.message.isNotEmpty())
-        {
-            editor.updateInfo = pending.info;
-            editor.updateState = 5;
-            editor.updateStatus = pending.message;
-            editor.refreshUpdateStatus();
-        }
+        mainComponent->editor.enterSavedUpdate (pending); // a download waiting (3) or its problem (5)
         mainComponent->setBounds (view->getBounds());
         return;
     }

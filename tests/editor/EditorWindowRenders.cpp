@@ -118,4 +118,52 @@ TEST_F (EditorWindow, UpdatedNoteAndCard)
     EXPECT_EQ (image.getPixelAt ((int) card.getX() + 62 - 18, (int) card.getY() + 66).getARGB(),
                (juce::uint32) NoticePopup::doneColour);
 }
+
+// The update flow as a guitarist meets it: the yellow note on the wall, the note read close, the
+// "Update available" card and the update card offering the download.
+TEST_F (EditorWindow, UpdateNoteAndCards)
+{
+    auto& editor = show();
+    const auto before = shot (editor);
+    UpdateCheck::Info info;
+    info.version = "0.7.0";
+    info.download = "https://example.invalid/setup.exe";
+    info.sha256 = juce::String::repeatedString ("ab", 32);
+    info.notes = "A warmer spring reverb and a faster tuner.";
+    core->latestUpdate = info;
+    core->onUpdateInfo (info);
+    ASSERT_TRUE (editor.popup.isVisible());
+    runLoop (300);
+    writePng (shot (editor), "update_available.png");
+    editor.handlePopupAction (7);
+    runLoop (300);
+
+    const auto wall = shot (editor);
+    writePng (wall, "update_note.png");
+    SceneQuad q;
+    ASSERT_TRUE (editor.view->roomNoteQuad (q));
+    EXPECT_EQ (editor.view->note.colour, 0);
+    // The yellow note's paper: red and green well above blue where the wall showed before.
+    const auto centre = ((q.p0 + q.p2) / 2.0f).roundToInt();
+    const auto c = wall.getPixelAt (centre.x, centre.y);
+    EXPECT_GT ((int) c.getRed(), (int) c.getBlue() + 30) << c.toDisplayString (false);
+    EXPECT_GT ((int) c.getGreen(), (int) c.getBlue() + 20) << c.toDisplayString (false);
+    EXPECT_NE (c, before.getPixelAt (centre.x, centre.y));
+
+    editor.view->currentView = editor.view->noteViewName();
+    editor.view->zoom = 1.0f;
+    runLoop (400);
+    writePng (shot (editor), "update_note_open.png");
+    editor.view->currentView.clear();
+    editor.view->zoom = 0.0f;
+
+    editor.updateInfo = info;
+    editor.updateCard.showReady (info);
+    runLoop (300);
+    const auto card = shot (editor);
+    writePng (card, "update_card.png");
+    const auto panel = editor.updateCard.panelBounds().toNearestInt();
+    EXPECT_LT (brightness (card, { 40, 40, 200, 120 }), brightness (wall, { 40, 40, 200, 120 }));
+    EXPECT_GT (brightness (card, panel.reduced (20)), 0.0f);
+}
 } // namespace

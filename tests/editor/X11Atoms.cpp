@@ -1,13 +1,17 @@
 // A bare X server (Xvfb without a window manager) has not yet created the window-manager atoms that
 // JUCE looks up "only if they exist" and then uses unchecked for WM_PROTOCOLS, so the first window
 // dies with BadAtom. Before anything else runs, this program interns them on a connection of its
-// own that stays open (an X server drops its atoms when its last client leaves).
+// own that stays open (an X server drops its atoms when its last client leaves). First, while the
+// process has one thread, the update tests' loopback HTTPS certificate is trusted.
+#include "tests/online/HttpsServer.h"
+
 #include <dlfcn.h>
 
 #include <initializer_list>
 
 extern "C" void vantTestProcessSetUp()
 {
+    vant::test::setUpHttpsTrust();
     void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (x11 == nullptr)
         return;

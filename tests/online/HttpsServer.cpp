@@ -25,7 +25,7 @@ bool run (const juce::StringArray& args)
 
 // Runs before anything else, while the process has one thread: a private mount namespace is only
 // granted to a single-threaded process. The machine's own certificate store is never changed.
-extern "C" void vantTestProcessSetUp()
+void vant::test::setUpHttpsTrust()
 {
     if (::geteuid() != 0)
     {

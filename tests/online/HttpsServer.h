@@ -4,6 +4,10 @@
 
 namespace vant::test
 {
+// Makes a test certificate and trusts it in a private mount namespace. A test program's
+// vantTestProcessSetUp calls it, while the process still has one thread.
+void setUpHttpsTrust();
+
 // Whether this process trusts the test certificate (it must run as root, to bind a CA bundle that
 // holds the certificate over the system's in a private mount namespace); whyNot() says why not.
 bool httpsTrusted();
