@@ -13,6 +13,12 @@
 #include "tests/common/TempHome.h"
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+ #include <valgrind/callgrind.h> // instrumentation only over the measured blocks (bench/compare.sh --callgrind)
+#else
+ #define CALLGRIND_START_INSTRUMENTATION
+ #define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -150,6 +156,7 @@ void wholeChain (benchmark::State& state)
 
     std::vector<double> times;
     times.reserve (static_cast<std::size_t> (state.max_iterations));
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
@@ -160,6 +167,7 @@ void wholeChain (benchmark::State& state)
         if (times.size() < times.capacity())
             times.push_back (s);
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     if (loaded)
         core.recorder.stopTake();
 

@@ -7,19 +7,20 @@
 #   bench/compare.sh --callgrind A/vant_bench B/vant_bench [filter=wholeChain/rate:48000/block:64/loaded:0]
 #
 # The second form counts instructions with valgrind's callgrind instead (repeatable on a loaded
-# machine): the instructions inside VantCore::process per device sample, over VANT_BENCH_BLOCKS blocks
-# (default 2000). Valgrind hides AVX-512, so this measures the AVX2 kernels.
+# machine): the instructions inside VantCore::process per device sample, over the VANT_BENCH_BLOCKS
+# measured blocks (default 2000; set-up and warm-up are not instrumented). Valgrind hides AVX-512,
+# so this measures the AVX2 kernels.
 #
 # Figures: every user counter (ns_per_sample, p999_pct, ns_per_step, ...) and the real time per
 # iteration. The machine may be shared: the interleaving spreads its load over both sides, and the
 # medians of several rounds stay steadier than any one run.
 set -euo pipefail
 if [ $# -lt 2 ]; then
-    sed -n 2,15p "$0"
+    sed -n 2,16p "$0"
     exit 2
 fi
 if [ "$1" = --callgrind ]; then
-    [ $# -ge 3 ] || { sed -n 2,15p "$0"; exit 2; }
+    [ $# -ge 3 ] || { sed -n 2,16p "$0"; exit 2; }
     filter="${4:-wholeChain/rate:48000/block:64/loaded:0}"
     blocks="${VANT_BENCH_BLOCKS:-2000}"
     out="$(mktemp -d "${TMPDIR:-/tmp}/vant-compare.XXXXXX")"
@@ -27,7 +28,7 @@ if [ "$1" = --callgrind ]; then
     for side in A B; do
         bin="$2"
         [ "$side" = B ] && bin="$3"
-        VANT_BENCH_BLOCKS="$blocks" valgrind --tool=callgrind --toggle-collect='vant::VantCore::process(*' \
+        VANT_BENCH_BLOCKS="$blocks" valgrind --tool=callgrind --instr-atstart=no --toggle-collect='vant::VantCore::process(*' \
             --callgrind-out-file="$out/$side.cg" "$bin" --benchmark_filter="$filter" >"$out/$side.txt" 2>&1 \
             || { echo "callgrind run $side failed" >&2; cat "$out/$side.txt" >&2; exit 1; }
         block="$(sed -n 's/.*block:\([0-9]*\).*/\1/p' <<<"$filter" | head -1)"
