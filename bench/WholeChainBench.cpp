@@ -18,6 +18,7 @@
 #else
  #define CALLGRIND_START_INSTRUMENTATION
  #define CALLGRIND_STOP_INSTRUMENTATION
+ #define RUNNING_ON_VALGRIND 0
 #endif
 
 #include <algorithm>
@@ -144,8 +145,9 @@ void wholeChain (benchmark::State& state)
         pos += static_cast<std::size_t> (block);
     };
     // Half a second with pauses so the convolutions' loader thread hands over its responses, then two
-    // seconds of warm-up.
-    for (int done = 0; done < static_cast<int> (rate * 2.5); done += block)
+    // seconds of warm-up (a tenth of a second under valgrind, which only counts instructions).
+    const double warmUpSeconds = RUNNING_ON_VALGRIND ? 0.6 : 2.5;
+    for (int done = 0; done < static_cast<int> (rate * warmUpSeconds); done += block)
     {
         runBlock();
         if (done < static_cast<int> (rate * 0.5))

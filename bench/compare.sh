@@ -8,7 +8,7 @@
 #
 # The second form counts instructions with valgrind's callgrind instead (repeatable on a loaded
 # machine): the instructions inside VantCore::process per device sample, over the VANT_BENCH_BLOCKS
-# measured blocks (default 2000; set-up and warm-up are not instrumented). Valgrind hides AVX-512,
+# measured blocks (default 1000; set-up and warm-up are not instrumented). Valgrind hides AVX-512,
 # so this measures the AVX2 kernels.
 #
 # Figures: every user counter (ns_per_sample, p999_pct, ns_per_step, ...) and the real time per
@@ -22,7 +22,7 @@ fi
 if [ "$1" = --callgrind ]; then
     [ $# -ge 3 ] || { sed -n 2,16p "$0"; exit 2; }
     filter="${4:-wholeChain/rate:48000/block:64/loaded:0}"
-    blocks="${VANT_BENCH_BLOCKS:-2000}"
+    blocks="${VANT_BENCH_BLOCKS:-1000}"
     out="$(mktemp -d "${TMPDIR:-/tmp}/vant-compare.XXXXXX")"
     trap 'rm -rf "$out"' EXIT
     for side in A B; do
@@ -32,7 +32,7 @@ if [ "$1" = --callgrind ]; then
             --callgrind-out-file="$out/$side.cg" "$bin" --benchmark_filter="$filter" >"$out/$side.txt" 2>&1 \
             || { echo "callgrind run $side failed" >&2; cat "$out/$side.txt" >&2; exit 1; }
         block="$(sed -n 's/.*block:\([0-9]*\).*/\1/p' <<<"$filter" | head -1)"
-        ir="$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out/$side.cg")"
+        ir="$(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$out/$side.cg")"
         echo "$side $filter: $ir instructions in process, $((ir / (blocks * ${block:-64}))) per sample"
     done
     exit 0
