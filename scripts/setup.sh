@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source libzstd-dev libjack-jackd2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     xvfb xauth jackd2 imagemagick
     nodejs npm
     python3 python3-numpy python3-scipy python3-matplotlib
