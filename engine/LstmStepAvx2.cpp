@@ -13,15 +13,21 @@ namespace vant::lstm
 namespace
 {
 // Gate accumulation for NV vectors of 8 gates starting at `offset`: bias, input terms, then the
-// recurrent terms, with the accumulators held in registers across all rows.
-template <int NV>
+// recurrent terms, with the accumulators held in registers across all rows. With SPLIT 2 the even and
+// odd rows go to two sets of accumulators, added at the end: a narrow pass (NV 4) then has eight
+// independent FMA chains in flight instead of four, half as long.
+template <int NV, int SPLIT>
 inline void accumulateAvx2 (const View& v, const float* inputs, int offset) noexcept
 {
-    __m256 acc[NV];
+    __m256 acc[SPLIT][NV];
     const long g = v.gateCount;
  #pragma GCC unroll 8
     for (int i = 0; i < NV; ++i)
-        acc[i] = _mm256_load_ps (v.bias + offset + 8 * i);
+    {
+        acc[0][i] = _mm256_load_ps (v.bias + offset + 8 * i);
+        if constexpr (SPLIT == 2)
+            acc[1][i] = _mm256_setzero_ps();
+    }
 
     for (int k = 0; k < v.inputCount; ++k)
     {
@@ -29,21 +35,38 @@ inline void accumulateAvx2 (const View& v, const float* inputs, int offset) noex
         const float* w = v.inputWeights + k * g + offset;
  #pragma GCC unroll 8
         for (int i = 0; i < NV; ++i)
-            acc[i] = _mm256_fmadd_ps (u, _mm256_load_ps (w + 8 * i), acc[i]);
+            acc[0][i] = _mm256_fmadd_ps (u, _mm256_load_ps (w + 8 * i), acc[0][i]);
     }
 
     const float* w = v.recurrentWeights + offset;
-    for (int k = 0; k < v.paddedHidden; ++k, w += g)
+    int k = 0;
+    if constexpr (SPLIT == 2)
+        for (; k + 2 <= v.paddedHidden; k += 2, w += 2 * g)
+        {
+            const __m256 h0 = _mm256_broadcast_ss (v.hidden + k);
+            const __m256 h1 = _mm256_broadcast_ss (v.hidden + k + 1);
+ #pragma GCC unroll 8
+            for (int i = 0; i < NV; ++i)
+            {
+                acc[0][i] = _mm256_fmadd_ps (h0, _mm256_load_ps (w + 8 * i), acc[0][i]);
+                acc[1][i] = _mm256_fmadd_ps (h1, _mm256_load_ps (w + g + 8 * i), acc[1][i]);
+            }
+        }
+    for (; k < v.paddedHidden; ++k, w += g)
     {
         const __m256 h = _mm256_broadcast_ss (v.hidden + k);
  #pragma GCC unroll 8
         for (int i = 0; i < NV; ++i)
-            acc[i] = _mm256_fmadd_ps (h, _mm256_load_ps (w + 8 * i), acc[i]);
+            acc[0][i] = _mm256_fmadd_ps (h, _mm256_load_ps (w + 8 * i), acc[0][i]);
     }
 
  #pragma GCC unroll 8
     for (int i = 0; i < NV; ++i)
-        _mm256_store_ps (v.gates + offset + 8 * i, acc[i]);
+    {
+        if constexpr (SPLIT == 2)
+            acc[0][i] = _mm256_add_ps (acc[0][i], acc[1][i]);
+        _mm256_store_ps (v.gates + offset + 8 * i, acc[0][i]);
+    }
 }
 
 // The fixed Padé tanh, with the division done as a reciprocal estimate and one Newton step
@@ -76,9 +99,9 @@ float stepAvx2 (const View& v, const float* inputs) noexcept
     const int g = v.gateCount; // a multiple of 32
     int offset = 0;
     for (; offset + 64 <= g; offset += 64)
-        accumulateAvx2<8> (v, inputs, offset);
+        accumulateAvx2<8, 1> (v, inputs, offset);
     if (offset < g)
-        accumulateAvx2<4> (v, inputs, offset);
+        accumulateAvx2<4, 2> (v, inputs, offset);
 
     const int hp = v.paddedHidden; // a multiple of 8
     __m256 sum = _mm256_setzero_ps();

@@ -16,14 +16,21 @@ namespace vant::lstm
 {
 namespace
 {
-template <int NV>
+// Gate accumulation for NV vectors of 16 gates from `offset`. With SPLIT 2 the even and odd rows go to
+// two sets of accumulators, added at the end: a pass of six vectors or fewer then keeps twice as many
+// independent FMA chains in flight, half as long (four cycles each), and stops waiting on them.
+template <int NV, int SPLIT>
 inline void accumulateAvx512 (const View& v, const float* inputs, int offset) noexcept
 {
-    __m512 acc[NV];
+    __m512 acc[SPLIT][NV];
     const long g = v.gateCount;
  #pragma GCC unroll 8
     for (int i = 0; i < NV; ++i)
-        acc[i] = _mm512_load_ps (v.bias + offset + 16 * i);
+    {
+        acc[0][i] = _mm512_load_ps (v.bias + offset + 16 * i);
+        if constexpr (SPLIT == 2)
+            acc[1][i] = _mm512_setzero_ps();
+    }
 
     for (int k = 0; k < v.inputCount; ++k)
     {
@@ -31,21 +38,38 @@ inline void accumulateAvx512 (const View& v, const float* inputs, int offset) no
         const float* w = v.inputWeights + k * g + offset;
  #pragma GCC unroll 8
         for (int i = 0; i < NV; ++i)
-            acc[i] = _mm512_fmadd_ps (u, _mm512_load_ps (w + 16 * i), acc[i]);
+            acc[0][i] = _mm512_fmadd_ps (u, _mm512_load_ps (w + 16 * i), acc[0][i]);
     }
 
     const float* w = v.recurrentWeights + offset;
-    for (int k = 0; k < v.paddedHidden; ++k, w += g)
+    int k = 0;
+    if constexpr (SPLIT == 2)
+        for (; k + 2 <= v.paddedHidden; k += 2, w += 2 * g)
+        {
+            const __m512 h0 = _mm512_set1_ps (v.hidden[k]);
+            const __m512 h1 = _mm512_set1_ps (v.hidden[k + 1]);
+ #pragma GCC unroll 8
+            for (int i = 0; i < NV; ++i)
+            {
+                acc[0][i] = _mm512_fmadd_ps (h0, _mm512_load_ps (w + 16 * i), acc[0][i]);
+                acc[1][i] = _mm512_fmadd_ps (h1, _mm512_load_ps (w + g + 16 * i), acc[1][i]);
+            }
+        }
+    for (; k < v.paddedHidden; ++k, w += g)
     {
         const __m512 h = _mm512_set1_ps (v.hidden[k]);
  #pragma GCC unroll 8
         for (int i = 0; i < NV; ++i)
-            acc[i] = _mm512_fmadd_ps (h, _mm512_load_ps (w + 16 * i), acc[i]);
+            acc[0][i] = _mm512_fmadd_ps (h, _mm512_load_ps (w + 16 * i), acc[0][i]);
     }
 
  #pragma GCC unroll 8
     for (int i = 0; i < NV; ++i)
-        _mm512_store_ps (v.gates + offset + 16 * i, acc[i]);
+    {
+        if constexpr (SPLIT == 2)
+            acc[0][i] = _mm512_add_ps (acc[0][i], acc[1][i]);
+        _mm512_store_ps (v.gates + offset + 16 * i, acc[0][i]);
+    }
 }
 
 // The fixed Padé tanh; a 14-bit reciprocal estimate refined by one Newton step.
@@ -92,12 +116,12 @@ float stepAvx512 (const View& v, const float* inputs) noexcept
     const int g = v.gateCount; // a multiple of 32
     int offset = 0;
     for (; offset + 128 <= g; offset += 128)
-        accumulateAvx512<8> (v, inputs, offset);
+        accumulateAvx512<8, 1> (v, inputs, offset);
     switch (g - offset)
     {
-        case 96: accumulateAvx512<6> (v, inputs, offset); break;
-        case 64: accumulateAvx512<4> (v, inputs, offset); break;
-        case 32: accumulateAvx512<2> (v, inputs, offset); break;
+        case 96: accumulateAvx512<6, 2> (v, inputs, offset); break;
+        case 64: accumulateAvx512<4, 2> (v, inputs, offset); break;
+        case 32: accumulateAvx512<2, 2> (v, inputs, offset); break;
         default: break;
     }
 
