@@ -6,13 +6,17 @@
 // (amplifier, cabinet, 8-band EQ, delay, reverb) measured on one core of these build machines at 48 kHz
 // in 64-sample blocks. It is not rebuilt or run here; the ratio only says how far this chain is from it.
 //
-// Run pinned to one core, e.g. `taskset -c 3 vant_bench --benchmark_filter=wholeChain`, or A/B with
-// bench/compare.sh.
+// Run on two cores, e.g. `taskset -c 3,4 vant_bench --benchmark_filter=wholeChain` (the measured thread
+// pins itself to the first; see AudioThreadPin), or A/B with bench/compare.sh.
 #include "core/TapeSong.h"
 #include "core/VantCore.h"
 #include "tests/common/TempHome.h"
 
 #include <benchmark/benchmark.h>
+#if defined(__linux__)
+ #include <pthread.h>
+ #include <sched.h>
+#endif
 #if __has_include(<valgrind/callgrind.h>)
  #include <valgrind/callgrind.h> // instrumentation only over the measured blocks (bench/compare.sh --callgrind)
 #else
@@ -94,6 +98,44 @@ void everyPedal (vant::ToneParams& p)
     p.bassDb = 2.0f;
 }
 
+// Pins the calling thread to the lowest core of the process's set while the set holds two or more;
+// restores the thread's set when it goes.
+struct AudioThreadPin
+{
+    AudioThreadPin()
+    {
+#if defined(__linux__)
+        if (pthread_getaffinity_np (pthread_self(), sizeof (previous), &previous) != 0 || CPU_COUNT (&previous) < 2)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET (cpu, &previous))
+            {
+                cpu_set_t one;
+                CPU_ZERO (&one);
+                CPU_SET (cpu, &one);
+                pinned = pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0;
+                break;
+            }
+#endif
+    }
+
+    ~AudioThreadPin()
+    {
+#if defined(__linux__)
+        if (pinned)
+            pthread_setaffinity_np (pthread_self(), sizeof (previous), &previous);
+#endif
+    }
+
+    AudioThreadPin (const AudioThreadPin&) = delete;
+    AudioThreadPin& operator= (const AudioThreadPin&) = delete;
+
+#if defined(__linux__)
+    cpu_set_t previous {};
+#endif
+    bool pinned = false;
+};
+
 double percentile (const std::vector<double>& sorted, double p)
 {
     if (sorted.empty())
@@ -134,6 +176,11 @@ void wholeChain (benchmark::State& state)
             return;
         }
     }
+
+    // The audio thread alone on the first allowed core: started with two or more cores (taskset -c 3,4),
+    // the core's own threads (convolution loader, take writer), made before this, keep the others, as a
+    // device's real-time audio thread is not preempted by them.
+    const AudioThreadPin pin;
 
     const auto phrase = guitarPhrase (rate);
     std::vector<float> left (static_cast<std::size_t> (block)), right (left.size());

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A/B comparison of two vant_bench programs (two build folders, or a saved copy of an older build):
-# runs them interleaved (A B B A ...) pinned to one core and prints, per benchmark and figure, the
+# runs them interleaved (A B B A ...) pinned (the whole-chain benchmark's measured thread takes the
+# first of the cores, the core's helper threads the rest) and prints, per benchmark and figure, the
 # median of each side, its spread (lowest and highest run) and B's median over A's.
 #
-#   bench/compare.sh A/vant_bench B/vant_bench [rounds=5] [filter=wholeChain] [core=3]
+#   bench/compare.sh A/vant_bench B/vant_bench [rounds=5] [filter=wholeChain] [cores=3,4]
 #   bench/compare.sh --callgrind A/vant_bench B/vant_bench [filter=wholeChain/rate:48000/block:64/loaded:0]
 #
 # The second form counts instructions with valgrind's callgrind instead (repeatable on a loaded
@@ -16,11 +17,11 @@
 # medians of several rounds stay steadier than any one run.
 set -euo pipefail
 if [ $# -lt 2 ]; then
-    sed -n 2,16p "$0"
+    sed -n 2,17p "$0"
     exit 2
 fi
 if [ "$1" = --callgrind ]; then
-    [ $# -ge 3 ] || { sed -n 2,16p "$0"; exit 2; }
+    [ $# -ge 3 ] || { sed -n 2,17p "$0"; exit 2; }
     filter="${4:-wholeChain/rate:48000/block:64/loaded:0}"
     blocks="${VANT_BENCH_BLOCKS:-1000}"
     out="$(mktemp -d "${TMPDIR:-/tmp}/vant-compare.XXXXXX")"
@@ -41,7 +42,7 @@ a="$1"
 b="$2"
 rounds="${3:-5}"
 filter="${4:-wholeChain}"
-core="${5:-3}"
+core="${5:-3,4}"
 for bin in "$a" "$b"; do
     [ -x "$bin" ] || { echo "not a program: $bin" >&2; exit 2; }
 done
