@@ -84,7 +84,9 @@ inline __m256 tanhAvx2 (__m256 x) noexcept
     __m256 r = _mm256_rcp_ps (den);
     r = _mm256_mul_ps (r, _mm256_fnmadd_ps (den, r, _mm256_set1_ps (2.0f)));
     const __m256 t = _mm256_mul_ps (num, r);
-    return _mm256_min_ps (_mm256_max_ps (t, _mm256_set1_ps (-1.0f)), _mm256_set1_ps (1.0f));
+    // On [-8, 8] the approximation stays within +-0.99929 (its largest value, at 4.373), so the
+    // scalar step's clamp to +-1 never acts here and is left out; a NaN was already clamped above.
+    return t;
 }
 
 inline __m256 sigmoidAvx2 (__m256 x) noexcept

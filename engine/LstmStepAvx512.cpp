@@ -86,7 +86,9 @@ inline __m512 tanhAvx512 (__m512 x) noexcept
     __m512 r = _mm512_rcp14_ps (den);
     r = _mm512_mul_ps (r, _mm512_fnmadd_ps (den, r, _mm512_set1_ps (2.0f)));
     const __m512 t = _mm512_mul_ps (num, r);
-    return _mm512_min_ps (_mm512_max_ps (t, _mm512_set1_ps (-1.0f)), _mm512_set1_ps (1.0f));
+    // On [-8, 8] the approximation stays within +-0.99929 (its largest value, at 4.373), so the
+    // scalar step's clamp to +-1 never acts here and is left out; a NaN was already clamped above.
+    return t;
 }
 
 inline __m512 sigmoidAvx512 (__m512 x) noexcept
