@@ -13,12 +13,13 @@ namespace vant::lstm
 namespace
 {
 // Gate accumulation for NV vectors of 8 gates starting at `offset`: bias, input terms, then the
-// recurrent terms, with the accumulators held in registers across all rows. With SPLIT 2 the even and
-// odd rows go to two sets of accumulators, added at the end: a narrow pass (NV 4) then has eight
-// independent FMA chains in flight instead of four, half as long.
-template <int NV, int SPLIT>
+// recurrent terms, with the accumulators held in registers across all rows.
+template <int NV>
 inline void accumulateAvx2 (const View& v, const float* inputs, int offset) noexcept
 {
+    // A narrow pass (NV 4) sends the even and odd rows to two sets of accumulators, added at the end:
+    // eight independent FMA chains in flight instead of four, half as long.
+    constexpr int SPLIT = NV <= 4 ? 2 : 1;
     __m256 acc[SPLIT][NV];
     const long g = v.gateCount;
  #pragma GCC unroll 8
@@ -101,9 +102,9 @@ float stepAvx2 (const View& v, const float* inputs) noexcept
     const int g = v.gateCount; // a multiple of 32
     int offset = 0;
     for (; offset + 64 <= g; offset += 64)
-        accumulateAvx2<8, 1> (v, inputs, offset);
+        accumulateAvx2<8> (v, inputs, offset);
     if (offset < g)
-        accumulateAvx2<4, 2> (v, inputs, offset);
+        accumulateAvx2<4> (v, inputs, offset);
 
     const int hp = v.paddedHidden; // a multiple of 8
     __m256 sum = _mm256_setzero_ps();

@@ -16,12 +16,12 @@ namespace vant::lstm
 {
 namespace
 {
-// Gate accumulation for NV vectors of 16 gates from `offset`. With SPLIT 2 the even and odd rows go to
-// two sets of accumulators, added at the end: a pass of six vectors or fewer then keeps twice as many
-// independent FMA chains in flight, half as long (four cycles each), and stops waiting on them.
-template <int NV, int SPLIT>
+template <int NV>
 inline void accumulateAvx512 (const View& v, const float* inputs, int offset) noexcept
 {
+    // A pass of six vectors or fewer sends the even and odd rows to two sets of accumulators, added at
+    // the end: twice the independent FMA chains in flight, half as long, so it stops waiting on them.
+    constexpr int SPLIT = NV <= 6 ? 2 : 1;
     __m512 acc[SPLIT][NV];
     const long g = v.gateCount;
  #pragma GCC unroll 8
@@ -118,12 +118,12 @@ float stepAvx512 (const View& v, const float* inputs) noexcept
     const int g = v.gateCount; // a multiple of 32
     int offset = 0;
     for (; offset + 128 <= g; offset += 128)
-        accumulateAvx512<8, 1> (v, inputs, offset);
+        accumulateAvx512<8> (v, inputs, offset);
     switch (g - offset)
     {
-        case 96: accumulateAvx512<6, 2> (v, inputs, offset); break;
-        case 64: accumulateAvx512<4, 2> (v, inputs, offset); break;
-        case 32: accumulateAvx512<2, 2> (v, inputs, offset); break;
+        case 96: accumulateAvx512<6> (v, inputs, offset); break;
+        case 64: accumulateAvx512<4> (v, inputs, offset); break;
+        case 32: accumulateAvx512<2> (v, inputs, offset); break;
         default: break;
     }
 
