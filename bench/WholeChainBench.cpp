@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -161,6 +162,14 @@ void wholeChain (benchmark::State& state)
         return;
     }
     core.engine.params.sumToMono = 0;
+    // VANT_BENCH_KERNEL=avx2 (or sse4.2, scalar) runs the models on that kernel, e.g. to measure an
+    // AVX2-only machine's chain on an AVX-512 one.
+    if (const char* kernel = std::getenv ("VANT_BENCH_KERNEL"))
+        for (auto k : { vant::lstm::Kernel::scalar, vant::lstm::Kernel::sse42, vant::lstm::Kernel::avx2, vant::lstm::Kernel::avx512 })
+            if (juce::String (kernel) == vant::lstm::nameOf (k) || juce::String (kernel) + "+fma" == vant::lstm::nameOf (k))
+                for (auto* m : { &core.engine.fullChainModelA, &core.engine.fullChainModelB, &core.engine.driveModel,
+                                 &core.engine.ampLeftModel, &core.engine.ampRightModel })
+                    m->useKernel (k);
     juce::String message;
     if (loaded)
     {
@@ -233,7 +242,8 @@ void wholeChain (benchmark::State& state)
     state.counters["p99_pct"] = 100.0 * percentile (times, 0.99) / budget;
     state.counters["p999_pct"] = 100.0 * percentile (times, 0.999) / budget;
     state.counters["worst_pct"] = times.empty() ? 0.0 : 100.0 * times.back() / budget;
-    state.SetLabel (loaded ? "every pedal, song at 0.75, take recording" : "default tone");
+    state.SetLabel (std::string (loaded ? "every pedal, song at 0.75, take recording" : "default tone") + ", "
+                    + vant::lstm::nameOf (core.engine.driveModel.kernel()));
 }
 
 // 22500 blocks per setting (15 s of audio at 32 samples, 30 s at 64): 22 blocks above the 99.9th
