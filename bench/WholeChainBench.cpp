@@ -79,7 +79,7 @@ std::shared_ptr<ZB::Tape::Song> backingSong (double rate)
 }
 
 // Every pedal on: drive 0.5 (the twin path runs below 0.55), gate, compressor, warm EQ with two bands
-// moved, Hold delay, reverb, width 1.5, bass +2 dB.
+// moved, Hold delay, reverb (changing mode every 0.5 s while measured), width 1.5, bass +2 dB.
 void everyPedal (vant::ToneParams& p)
 {
     p.driveOn = true;
@@ -214,9 +214,14 @@ void wholeChain (benchmark::State& state)
 
     std::vector<double> times;
     times.reserve (static_cast<std::size_t> (state.max_iterations));
+    // As the effects benchmark's every-pedal setting: the reverb changes mode every half second.
+    const int blocksPerModeChange = std::max (1, static_cast<int> (rate * 0.5) / block);
+    int blocks = 0, mode = 0;
     CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state)
     {
+        if (loaded && ++blocks % blocksPerModeChange == 0)
+            core.engine.params.reverbMode = static_cast<float> (mode = (mode + 1) % 4);
         const auto t0 = std::chrono::steady_clock::now();
         runBlock();
         const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
