@@ -7,6 +7,7 @@
 
 #include "core/EmbeddedSound.h"
 #include "engine/Bundle.h"
+#include "engine/LstmKernels.h"
 #include "engine/VantEngine.h"
 #include "tests/common/EngineSettle.h"
 
@@ -47,8 +48,9 @@ std::vector<float> phrase (double rate)
     return x;
 }
 
-// Interleaved left, right of every keepEvery-th frame of the settled engine's output in 64-sample blocks.
-std::vector<float> render (double rate)
+// Interleaved left, right of every keepEvery-th frame of the settled engine's output in 64-sample blocks,
+// with the models on the given step kernel.
+std::vector<float> render (double rate, vant::lstm::Kernel kernel)
 {
     vant::SoundPayload set;
     juce::String error;
@@ -60,6 +62,9 @@ std::vector<float> render (double rate)
     engine.prepare (rate, 64);
     juce::String message;
     EXPECT_TRUE (engine.loadSounds (set, message)) << message;
+    for (auto* m : { &engine.fullChainModelA, &engine.fullChainModelB, &engine.driveModel, &engine.ampLeftModel,
+                     &engine.ampRightModel })
+        m->useKernel (kernel);
     engine.prepare (rate, 64);
     const auto process = [&] (const float* in, float* l, float* r, int n) { engine.process (in, l, r, n); };
     EXPECT_TRUE (vant::test::settleConvolutions (engine, rate, 64, process));
@@ -81,37 +86,46 @@ std::vector<float> render (double rate)
 } // namespace
 
 // 48 kHz runs the chain directly; 44.1 kHz goes through the converters to the models' rate and back.
+// Every step kernel the processor has must match (the reference was recorded with the AVX-512 one).
 TEST (DefaultToneOutput, MatchesTheRecordedReference)
 {
+    using vant::lstm::Kernel;
     const bool write = juce::SystemStats::getEnvironmentVariable ("VANT_WRITE_TONE_REFERENCE", {}) == "1";
     for (double rate : { 48000.0, 44100.0 })
     {
-        SCOPED_TRACE (rate);
-        const auto out = render (rate);
-        const auto file = referenceFile (rate);
-        if (write)
+        for (auto kernel : { Kernel::avx512, Kernel::avx2, Kernel::sse42, Kernel::scalar })
         {
-            file.getParentDirectory().createDirectory();
-            ASSERT_TRUE (file.replaceWithData (out.data(), out.size() * sizeof (float)));
-            continue;
-        }
-        juce::MemoryBlock stored;
-        ASSERT_TRUE (file.loadFileAsData (stored)) << file.getFullPathName();
-        ASSERT_EQ (stored.getSize(), out.size() * sizeof (float));
-        const auto* expected = static_cast<const float*> (stored.getData());
+            if (! vant::lstm::isSupported (kernel) || (write && kernel != vant::lstm::bestKernel()))
+                continue;
+            SCOPED_TRACE (rate);
+            SCOPED_TRACE (vant::lstm::nameOf (kernel));
+            const auto out = render (rate, kernel);
+            const auto file = referenceFile (rate);
+            if (write)
+            {
+                file.getParentDirectory().createDirectory();
+                ASSERT_TRUE (file.replaceWithData (out.data(), out.size() * sizeof (float)));
+                continue;
+            }
+            juce::MemoryBlock stored;
+            ASSERT_TRUE (file.loadFileAsData (stored)) << file.getFullPathName();
+            ASSERT_EQ (stored.getSize(), out.size() * sizeof (float));
+            const auto* expected = static_cast<const float*> (stored.getData());
 
-        double worst = 0.0, peak = 0.0;
-        size_t worstAt = 0;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            ASSERT_TRUE (std::isfinite (out[i])) << "at " << i;
-            peak = std::max (peak, (double) std::abs (expected[i]));
-            const double d = std::abs ((double) out[i] - (double) expected[i]);
-            if (d > worst)
-                worst = d, worstAt = i;
+            double worst = 0.0, peak = 0.0;
+            size_t worstAt = 0;
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (out[i])) << "at " << i;
+                peak = std::max (peak, (double) std::abs (expected[i]));
+                const double d = std::abs ((double) out[i] - (double) expected[i]);
+                if (d > worst)
+                    worst = d, worstAt = i;
+            }
+            EXPECT_GT (peak, 0.05) << "the reference is near silence and proves nothing";
+            EXPECT_LE (worst, tolerance) << "frame " << worstAt / 2 * keepEvery << (worstAt % 2 == 0 ? " left" : " right");
+            std::cout << "[ info ] " << rate << " Hz, " << vant::lstm::nameOf (kernel) << ": largest difference " << worst
+                      << " (output peak " << peak << ")\n";
         }
-        EXPECT_GT (peak, 0.05) << "the reference is near silence and proves nothing";
-        EXPECT_LE (worst, tolerance) << "frame " << worstAt / 2 * keepEvery << (worstAt % 2 == 0 ? " left" : " right");
-        std::cout << "[ info ] " << rate << " Hz: largest difference " << worst << " (output peak " << peak << ")\n";
     }
 }
