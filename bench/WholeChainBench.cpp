@@ -16,6 +16,8 @@
 #if defined(__linux__)
  #include <pthread.h>
  #include <sched.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
 #endif
 #if __has_include(<valgrind/callgrind.h>)
  #include <valgrind/callgrind.h> // instrumentation only over the measured blocks (bench/compare.sh --callgrind)
@@ -99,8 +101,9 @@ void everyPedal (vant::ToneParams& p)
     p.bassDb = 2.0f;
 }
 
-// Pins the calling thread to the lowest core of the process's set while the set holds two or more;
-// restores the thread's set when it goes.
+// Pins the calling thread to the lowest core of the process's set while the set holds two or more, and
+// moves the process's other threads to the rest, as a device's real-time audio thread is never
+// preempted by them; restores every thread's set when it goes.
 struct AudioThreadPin
 {
     AudioThreadPin()
@@ -108,23 +111,27 @@ struct AudioThreadPin
 #if defined(__linux__)
         if (pthread_getaffinity_np (pthread_self(), sizeof (previous), &previous) != 0 || CPU_COUNT (&previous) < 2)
             return;
+        cpu_set_t one, others = previous;
+        CPU_ZERO (&one);
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
             if (CPU_ISSET (cpu, &previous))
             {
-                cpu_set_t one;
-                CPU_ZERO (&one);
                 CPU_SET (cpu, &one);
-                pinned = pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0;
+                CPU_CLR (cpu, &others);
                 break;
             }
+        pinned = pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0;
+        forEachOtherThread ([&] (pid_t tid) { sched_setaffinity (tid, sizeof (others), &others); });
 #endif
     }
 
     ~AudioThreadPin()
     {
 #if defined(__linux__)
-        if (pinned)
-            pthread_setaffinity_np (pthread_self(), sizeof (previous), &previous);
+        if (! pinned)
+            return;
+        pthread_setaffinity_np (pthread_self(), sizeof (previous), &previous);
+        forEachOtherThread ([&] (pid_t tid) { sched_setaffinity (tid, sizeof (previous), &previous); });
 #endif
     }
 
@@ -132,6 +139,18 @@ struct AudioThreadPin
     AudioThreadPin& operator= (const AudioThreadPin&) = delete;
 
 #if defined(__linux__)
+    template <typename Fn>
+    static void forEachOtherThread (Fn&& fn)
+    {
+        const auto self = static_cast<pid_t> (syscall (SYS_gettid));
+        for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto tid = static_cast<pid_t> (entry.getFileName().getIntValue());
+            if (tid > 0 && tid != self)
+                fn (tid);
+        }
+    }
+
     cpu_set_t previous {};
 #endif
     bool pinned = false;
@@ -186,9 +205,8 @@ void wholeChain (benchmark::State& state)
         }
     }
 
-    // The audio thread alone on the first allowed core: started with two or more cores (taskset -c 3,4),
-    // the core's own threads (convolution loader, take writer), made before this, keep the others, as a
-    // device's real-time audio thread is not preempted by them.
+    // The audio thread alone on the first allowed core when started with two or more (taskset -c 3,4):
+    // the core's own threads (convolution loader, take writer, song loading) move to the others.
     const AudioThreadPin pin;
 
     const auto phrase = guitarPhrase (rate);
