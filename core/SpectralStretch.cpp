@@ -66,6 +66,12 @@ void SpectralStretch::reset() noexcept
     steps = stepsDone = 0;
 }
 
+void SpectralStretch::setComputeShare (int part, int parts) noexcept
+{
+    shareParts = std::clamp (parts, 1, 16);
+    sharePart = std::clamp (part, 0, shareParts - 1);
+}
+
 int SpectralStretch::outputLatency() const noexcept
 {
     return (split ? hop : 0) + nb / 2;
@@ -136,8 +142,10 @@ void SpectralStretch::process (const float* const* input, int m, float* const* o
         int target = steps;
         if (split)
         {
-            const float share = (float) (samplesSinceBlock + 1) / (float) hop;
-            target = std::min (steps, (int) std::floor (share * ((float) steps + spreadMargin)));
+            // This engine's section of the hop: 0 before it, 1 from its end (the hop's last sample at
+            // the latest, so every step is done before the next block starts).
+            const float share = (float) (samplesSinceBlock + 1) / (float) hop * (float) shareParts - (float) sharePart;
+            target = std::min (steps, (int) std::floor (std::clamp (share, 0.0f, 1.0f) * ((float) steps + spreadMargin)));
         }
         while (stepsDone < target)
             runStep (plan[(size_t) stepsDone++]);

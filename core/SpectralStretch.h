@@ -22,6 +22,12 @@ public:
     SpectralStretch();
 
     void configure (int channels, int blockSamples, int intervalSamples, bool splitComputation);
+
+    // With split computation: spread each hop's work over the part-th of `parts` equal sections of
+    // the hop instead of the whole hop (0 of 1). The output is the same; two engines that run side by
+    // side in one audio block (a stereo pair) given different parts never do their heaviest steps
+    // (the transforms) in the same block. Kept by configure and reset.
+    void setComputeShare (int part, int parts) noexcept;
     void reset() noexcept;
 
     // Writes n samples to every output channel from m input samples per channel.
@@ -88,6 +94,7 @@ private:
     StftFrame frame;
     int numChannels = 0, nb = 0, hop = 0, bands = 0, lv = 1;
     bool split = false;
+    int sharePart = 0, shareParts = 1;
     std::vector<Band> bandTable;
     std::vector<Prediction> predictionTable;
     StftFrame::InputState inputCopy;

@@ -63,6 +63,8 @@ void Player::prepare (double sampleRate, int blockSize)
     const int hop = (int) (rf * 0.03f);
     stretchLeft.configure (1, block, hop, true);
     stretchRight.configure (1, block, hop, true);
+    stretchLeft.setComputeShare (0, 2); // the left engine works in each hop's first half, the right in its second
+    stretchRight.setComputeShare (1, 2);
     stretchLatency = stretchLeft.outputLatency();
 
     // Converting an hour-long song takes seconds: never under the song lock or the engine lock.

@@ -20,6 +20,18 @@ public:
 
     void reset() noexcept { s1 = s2 = 0.0f; }
 
+    // The two states, for code that runs several sections side by side in vector lanes.
+    float state1() const noexcept { return s1; }
+    float state2() const noexcept { return s2; }
+    void setState (float a, float b) noexcept { s1 = a, s2 = b; }
+
+    // True when process returns its input unchanged, bit for bit: unit gain with the feedback and
+    // feed-forward terms equal (a 0 dB peak or shelf) and both states 0, which they then stay.
+    bool isIdentityAtRest() const noexcept
+    {
+        return k.b0 == 1.0f && k.b1 == k.a1 && k.b2 == k.a2 && s1 == 0.0f && s2 == 0.0f;
+    }
+
     float process (float x) noexcept
     {
         const float y = k.b0 * x + s1;

@@ -164,7 +164,10 @@ float GraphicEq::process (float x) noexcept
             if (rebuildTick || ! ramp.isMoving()) // every 16th sample and on the ramp's last step
                 buildBand (i);
         }
-        x = bands[(size_t) i].process (x);
+        // A band at 0 dB at rest returns its input unchanged: skipped.
+        auto& band = bands[(size_t) i];
+        if (! band.isIdentityAtRest())
+            x = band.process (x);
     }
     smoothedLevel += (targetLevel - smoothedLevel) * levelCoefficient;
     return saturator.process (x) * smoothedLevel;

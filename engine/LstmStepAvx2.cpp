@@ -17,11 +17,18 @@ namespace
 template <int NV>
 inline void accumulateAvx2 (const View& v, const float* inputs, int offset) noexcept
 {
-    __m256 acc[NV];
+    // A narrow pass (NV 4) sends the even and odd rows to two sets of accumulators, added at the end:
+    // eight independent FMA chains in flight instead of four, half as long.
+    constexpr int SPLIT = NV <= 4 ? 2 : 1;
+    __m256 acc[SPLIT][NV];
     const long g = v.gateCount;
  #pragma GCC unroll 8
     for (int i = 0; i < NV; ++i)
-        acc[i] = _mm256_load_ps (v.bias + offset + 8 * i);
+    {
+        acc[0][i] = _mm256_load_ps (v.bias + offset + 8 * i);
+        if constexpr (SPLIT == 2)
+            acc[1][i] = _mm256_setzero_ps();
+    }
 
     for (int k = 0; k < v.inputCount; ++k)
     {
@@ -29,21 +36,38 @@ inline void accumulateAvx2 (const View& v, const float* inputs, int offset) noex
         const float* w = v.inputWeights + k * g + offset;
  #pragma GCC unroll 8
         for (int i = 0; i < NV; ++i)
-            acc[i] = _mm256_fmadd_ps (u, _mm256_load_ps (w + 8 * i), acc[i]);
+            acc[0][i] = _mm256_fmadd_ps (u, _mm256_load_ps (w + 8 * i), acc[0][i]);
     }
 
     const float* w = v.recurrentWeights + offset;
-    for (int k = 0; k < v.paddedHidden; ++k, w += g)
+    int k = 0;
+    if constexpr (SPLIT == 2)
+        for (; k + 2 <= v.paddedHidden; k += 2, w += 2 * g)
+        {
+            const __m256 h0 = _mm256_broadcast_ss (v.hidden + k);
+            const __m256 h1 = _mm256_broadcast_ss (v.hidden + k + 1);
+ #pragma GCC unroll 8
+            for (int i = 0; i < NV; ++i)
+            {
+                acc[0][i] = _mm256_fmadd_ps (h0, _mm256_load_ps (w + 8 * i), acc[0][i]);
+                acc[1][i] = _mm256_fmadd_ps (h1, _mm256_load_ps (w + g + 8 * i), acc[1][i]);
+            }
+        }
+    for (; k < v.paddedHidden; ++k, w += g)
     {
         const __m256 h = _mm256_broadcast_ss (v.hidden + k);
  #pragma GCC unroll 8
         for (int i = 0; i < NV; ++i)
-            acc[i] = _mm256_fmadd_ps (h, _mm256_load_ps (w + 8 * i), acc[i]);
+            acc[0][i] = _mm256_fmadd_ps (h, _mm256_load_ps (w + 8 * i), acc[0][i]);
     }
 
  #pragma GCC unroll 8
     for (int i = 0; i < NV; ++i)
-        _mm256_store_ps (v.gates + offset + 8 * i, acc[i]);
+    {
+        if constexpr (SPLIT == 2)
+            acc[0][i] = _mm256_add_ps (acc[0][i], acc[1][i]);
+        _mm256_store_ps (v.gates + offset + 8 * i, acc[0][i]);
+    }
 }
 
 // The fixed Padé tanh, with the division done as a reciprocal estimate and one Newton step
@@ -61,7 +85,9 @@ inline __m256 tanhAvx2 (__m256 x) noexcept
     __m256 r = _mm256_rcp_ps (den);
     r = _mm256_mul_ps (r, _mm256_fnmadd_ps (den, r, _mm256_set1_ps (2.0f)));
     const __m256 t = _mm256_mul_ps (num, r);
-    return _mm256_min_ps (_mm256_max_ps (t, _mm256_set1_ps (-1.0f)), _mm256_set1_ps (1.0f));
+    // On [-8, 8] the approximation stays within +-0.99929 (its largest value, at 4.373), so the
+    // scalar step's clamp to +-1 never acts here and is left out; a NaN was already clamped above.
+    return t;
 }
 
 inline __m256 sigmoidAvx2 (__m256 x) noexcept

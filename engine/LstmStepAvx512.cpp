@@ -19,11 +19,18 @@ namespace
 template <int NV>
 inline void accumulateAvx512 (const View& v, const float* inputs, int offset) noexcept
 {
-    __m512 acc[NV];
+    // A pass of six vectors or fewer sends the even and odd rows to two sets of accumulators, added at
+    // the end: twice the independent FMA chains in flight, half as long, so it stops waiting on them.
+    constexpr int SPLIT = NV <= 6 ? 2 : 1;
+    __m512 acc[SPLIT][NV];
     const long g = v.gateCount;
  #pragma GCC unroll 8
     for (int i = 0; i < NV; ++i)
-        acc[i] = _mm512_load_ps (v.bias + offset + 16 * i);
+    {
+        acc[0][i] = _mm512_load_ps (v.bias + offset + 16 * i);
+        if constexpr (SPLIT == 2)
+            acc[1][i] = _mm512_setzero_ps();
+    }
 
     for (int k = 0; k < v.inputCount; ++k)
     {
@@ -31,21 +38,38 @@ inline void accumulateAvx512 (const View& v, const float* inputs, int offset) no
         const float* w = v.inputWeights + k * g + offset;
  #pragma GCC unroll 8
         for (int i = 0; i < NV; ++i)
-            acc[i] = _mm512_fmadd_ps (u, _mm512_load_ps (w + 16 * i), acc[i]);
+            acc[0][i] = _mm512_fmadd_ps (u, _mm512_load_ps (w + 16 * i), acc[0][i]);
     }
 
     const float* w = v.recurrentWeights + offset;
-    for (int k = 0; k < v.paddedHidden; ++k, w += g)
+    int k = 0;
+    if constexpr (SPLIT == 2)
+        for (; k + 2 <= v.paddedHidden; k += 2, w += 2 * g)
+        {
+            const __m512 h0 = _mm512_set1_ps (v.hidden[k]);
+            const __m512 h1 = _mm512_set1_ps (v.hidden[k + 1]);
+ #pragma GCC unroll 8
+            for (int i = 0; i < NV; ++i)
+            {
+                acc[0][i] = _mm512_fmadd_ps (h0, _mm512_load_ps (w + 16 * i), acc[0][i]);
+                acc[1][i] = _mm512_fmadd_ps (h1, _mm512_load_ps (w + g + 16 * i), acc[1][i]);
+            }
+        }
+    for (; k < v.paddedHidden; ++k, w += g)
     {
         const __m512 h = _mm512_set1_ps (v.hidden[k]);
  #pragma GCC unroll 8
         for (int i = 0; i < NV; ++i)
-            acc[i] = _mm512_fmadd_ps (h, _mm512_load_ps (w + 16 * i), acc[i]);
+            acc[0][i] = _mm512_fmadd_ps (h, _mm512_load_ps (w + 16 * i), acc[0][i]);
     }
 
  #pragma GCC unroll 8
     for (int i = 0; i < NV; ++i)
-        _mm512_store_ps (v.gates + offset + 16 * i, acc[i]);
+    {
+        if constexpr (SPLIT == 2)
+            acc[0][i] = _mm512_add_ps (acc[0][i], acc[1][i]);
+        _mm512_store_ps (v.gates + offset + 16 * i, acc[0][i]);
+    }
 }
 
 // The fixed Padé tanh; a 14-bit reciprocal estimate refined by one Newton step.
@@ -62,7 +86,9 @@ inline __m512 tanhAvx512 (__m512 x) noexcept
     __m512 r = _mm512_rcp14_ps (den);
     r = _mm512_mul_ps (r, _mm512_fnmadd_ps (den, r, _mm512_set1_ps (2.0f)));
     const __m512 t = _mm512_mul_ps (num, r);
-    return _mm512_min_ps (_mm512_max_ps (t, _mm512_set1_ps (-1.0f)), _mm512_set1_ps (1.0f));
+    // On [-8, 8] the approximation stays within +-0.99929 (its largest value, at 4.373), so the
+    // scalar step's clamp to +-1 never acts here and is left out; a NaN was already clamped above.
+    return t;
 }
 
 inline __m512 sigmoidAvx512 (__m512 x) noexcept

@@ -35,6 +35,42 @@ inline float dot64 (const float* a, const float* b) noexcept
     return (s[0] + s[1]) + (s[2] + s[3]);
 #endif
 }
+
+// The output sample between two phases' sums, a + d (b - a).
+inline float interpolate (const float* ta, const float* tb, const float* r, float d) noexcept
+{
+    const float a = dot64 (ta, r);
+    const float b = dot64 (tb, r);
+    return a + d * (b - a);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+ #define VANT_POLYPHASE_AVX2 1
+ #include <immintrin.h>
+
+// The same with AVX2 and FMA: both phases' sums in one pass over the ring, eight taps per vector, two
+// accumulators each. Sums in another order than dot64 (within a few float roundings of it).
+__attribute__ ((target ("avx2,fma"))) float interpolateAvx2 (const float* ta, const float* tb, const float* r, float d) noexcept
+{
+    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), b0 = _mm256_setzero_ps(), b1 = _mm256_setzero_ps();
+    for (int k = 0; k < 64; k += 16)
+    {
+        const __m256 x0 = _mm256_loadu_ps (r + k), x1 = _mm256_loadu_ps (r + k + 8);
+        a0 = _mm256_fmadd_ps (_mm256_loadu_ps (ta + k), x0, a0);
+        a1 = _mm256_fmadd_ps (_mm256_loadu_ps (ta + k + 8), x1, a1);
+        b0 = _mm256_fmadd_ps (_mm256_loadu_ps (tb + k), x0, b0);
+        b1 = _mm256_fmadd_ps (_mm256_loadu_ps (tb + k + 8), x1, b1);
+    }
+    const __m256 a = _mm256_add_ps (a0, a1), b = _mm256_add_ps (b0, b1);
+    // Both horizontal sums at once: lanes 0..3 hold a's halves added, 4..7 b's.
+    const __m256 ab = _mm256_add_ps (_mm256_permute2f128_ps (a, b, 0x20), _mm256_permute2f128_ps (a, b, 0x31));
+    __m256 h = _mm256_hadd_ps (ab, ab);
+    h = _mm256_hadd_ps (h, h);
+    const float sa = _mm256_cvtss_f32 (h);
+    const float sb = _mm_cvtss_f32 (_mm256_extractf128_ps (h, 1));
+    return sa + d * (sb - sa);
+}
+#endif
 } // namespace
 
 void PolyphaseFilter::design (double ratio)
@@ -58,6 +94,10 @@ void PolyphaseFilter::design (double ratio)
         for (int k = 0; k < taps; ++k)
             table[static_cast<size_t> (p * taps + k)] = static_cast<float> (row[static_cast<size_t> (k)] / sum);
     }
+#if VANT_POLYPHASE_AVX2
+    __builtin_cpu_init();
+    useAvx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#endif
     reset();
 }
 
@@ -92,9 +132,12 @@ int PolyphaseFilter::process (double step, const float* source, int sourceCount,
         const float d = static_cast<float> (q - e);
         // Tap 0 meets the oldest sample; interpolating the taps equals interpolating the two sums.
         const float* r = ring + position;
-        const float a = dot64 (phaseTaps (e), r);
-        const float b = dot64 (phaseTaps (e + 1), r);
-        destination[i] = a + d * (b - a);
+#if VANT_POLYPHASE_AVX2
+        if (useAvx2)
+            destination[i] = interpolateAvx2 (phaseTaps (e), phaseTaps (e + 1), r, d);
+        else
+#endif
+            destination[i] = interpolate (phaseTaps (e), phaseTaps (e + 1), r, d);
         phase += step;
     }
     return consumed;

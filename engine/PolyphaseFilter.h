@@ -30,5 +30,6 @@ private:
     float ring[2 * taps] {};  // the last 64 source samples, stored twice so any 64 in a row are contiguous
     int position = 0;         // next write index, 0..63
     double phase = 1.0;
+    bool useAvx2 = false; // set by design from what the processor reports
 };
 } // namespace vant

@@ -1,6 +1,7 @@
 #include "engine/ReverbTanks.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace vant
 {
@@ -35,11 +36,14 @@ void PlateTank::prepare (double sampleRate, float sizeScale)
 {
     rate = safeRate (sampleRate);
     scale = safeScale (sizeScale);
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
+    for (size_t i = 0; i < lengths.size(); ++i)
         lengths[i] = 1 + (int) std::floor (scale * rate * plateLineSeconds[i]);
-        lines[i].allocate ((size_t) lengths[i] + 64);
-    }
+    // Room for the longest line plus the modulation's swing (6 samples) and its interpolation.
+    frameCount = *std::max_element (lengths.begin(), lengths.end()) + 64;
+    ring.assign ((size_t) frameCount * 8 + 8, 0.0f);
+    const auto misalignment = reinterpret_cast<std::uintptr_t> (ring.data()) % 32;
+    frames = ring.data() + (misalignment == 0 ? 0 : (32 - misalignment) / sizeof (float));
+    writeFrame = 0;
     for (size_t i = 0; i < allpasses.size(); ++i)
         allpasses[i].allocate ((size_t) (1 + std::floor (rate * plateAllpassSeconds[i])));
     predelay.allocate ((size_t) std::floor (rate * 0.2) + 2);
@@ -54,8 +58,8 @@ void PlateTank::prepare (double sampleRate, float sizeScale)
 
 void PlateTank::reset() noexcept
 {
-    for (auto& l : lines)
-        l.clear();
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    writeFrame = 0;
     for (auto& a : allpasses)
         a.clear();
     predelay.clear();
@@ -76,7 +80,7 @@ float PlateTank::process (float x) noexcept
 {
     predelay.write (x);
     // write() has moved past the new sample, so "the predelay ago" is predelay + 1 behind the next write.
-    float diffused = predelay.read ((double) predelaySamples + 1.0);
+    float diffused = predelay.readWhole (predelaySamples + 1);
     for (auto& a : allpasses)
         diffused = a.process (diffused, 0.62f);
 
@@ -85,21 +89,44 @@ float PlateTank::process (float x) noexcept
         modPhase -= 4.0f;
     const float m = triangle (modPhase);
 
-    std::array<float, 8> y;
+    // Lines 0 and 1 swing by up to 6 samples and are read between samples; the other six at their
+    // whole lengths, so interpolation would add exactly 0 to them.
+    alignas (32) float y[8];
+    for (int i = 0; i < 2; ++i)
+    {
+        double p = (double) writeFrame - ((double) lengths[(size_t) i] + 6.0 * m);
+        while (p < 0.0)
+            p += frameCount;
+        const int i0 = std::min ((int) p, frameCount - 1);
+        const int i1 = i0 + 1 < frameCount ? i0 + 1 : 0;
+        const float frac = (float) (p - i0);
+        const float a = frames[i0 * 8 + i], b = frames[i1 * 8 + i];
+        y[i] = a + (b - a) * frac;
+    }
+    for (int i = 2; i < 8; ++i)
+    {
+        const int f = writeFrame - lengths[(size_t) i];
+        y[i] = frames[(f < 0 ? f + frameCount : f) * 8 + i];
+    }
+
     float sum = 0.0f;
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        const double d = (double) lengths[i] + (i < 2 ? 6.0 * m : 0.0);
-        y[i] = lines[i].read (d);
+    for (int i = 0; i < 8; ++i) // in line order, as the output has always summed them
         sum += y[i];
-    }
     const float quarter = sum * 0.25f;
-    for (size_t i = 0; i < lines.size(); ++i)
+
+    alignas (32) float g[8];
+    for (size_t i = 0; i < 8; ++i)
+        g[i] = gains[i].next();
+    float* out = frames + writeFrame * 8;
+    float* state = dampState.data();
+    for (int i = 0; i < 8; ++i) // one vector: no lane depends on another
     {
-        const float in = (y[i] - quarter) * gains[i].next() + diffused;
-        dampState[i] = in + (dampState[i] - in) * damping;
-        lines[i].write (dampState[i]);
+        const float in = (y[i] - quarter) * g[i] + diffused;
+        state[i] = in + (state[i] - in) * damping;
+        out[i] = state[i];
     }
+    if (++writeFrame >= frameCount)
+        writeFrame = 0;
     return sum * 0.125f;
 }
 

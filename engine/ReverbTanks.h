@@ -31,6 +31,13 @@ struct TankDelay
         return data[(size_t) i0] + (data[(size_t) i1] - data[(size_t) i0]) * frac;
     }
 
+    // The same as read for a whole number of samples (1 <= delay <= size), without the interpolation.
+    float readWhole (int delay) const noexcept
+    {
+        const int i = pos - delay;
+        return data[(size_t) (i < 0 ? i + (int) data.size() : i)];
+    }
+
     void write (float v) noexcept
     {
         data[(size_t) pos] = v;
@@ -59,7 +66,9 @@ struct TankAllpass
     }
 };
 
-// Mode 0: eight-line feedback network with a short predelay and four input allpasses.
+// Mode 0: eight-line feedback network with a short predelay and four input allpasses. The eight lines
+// share one ring of frames (eight floats, one per line, written together), so each sample's writes and
+// the lines' loop arithmetic run as one vector; every line still reads its own length back.
 class PlateTank
 {
 public:
@@ -79,9 +88,11 @@ private:
     float predelayMs = 11.93f;
     float damping = 0.0f;
     float modPhase = 0.0f, modIncrement = 0.0f;
-    std::array<TankDelay, 8> lines;
+    std::vector<float> ring; // frames x 8 floats, 32-byte aligned frames
+    float* frames = nullptr; // the first frame inside ring
+    int frameCount = 0, writeFrame = 0;
     std::array<int, 8> lengths {};
-    std::array<float, 8> dampState {};
+    alignas (32) std::array<float, 8> dampState {};
     std::array<LinearRamp, 8> gains;
     std::array<TankAllpass, 4> allpasses;
     TankDelay predelay;

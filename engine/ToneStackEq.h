@@ -22,8 +22,20 @@ public:
 
     float process (float x) noexcept;
 
+    // n samples in place; the same result as process on each sample. Tone bands at 0 dB at rest are
+    // skipped while no gain glides (they would return their input unchanged).
+    void process (float* data, int n) noexcept;
+
+    // Four stacks in step (same rate, switches, gains and glide state: the engine's four, which are
+    // always set alike) over four channels at once in vector lanes, with each lane's arithmetic that
+    // of process. Stacks that are not in step run one after another.
+    static void processFour (ToneStackEq* const stacks[4], float* const data[4], int n) noexcept;
+    bool inStepWith (const ToneStackEq& other) const noexcept;
+
 private:
     void buildToneFilters() noexcept;
+    bool advanceControls() noexcept; // one sample of the gain glides; true when the tone filters changed
+    bool controlsAtRest() const noexcept;
 
     double rate = 48000.0;
     bool correctionOn = true;

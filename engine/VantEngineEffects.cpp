@@ -97,8 +97,7 @@ void VantEngine::runToneStack (EqSlot which, float* data, int n) noexcept
     auto& stack = toneStackFor (which);
     stack.setCorrection (params.correctionOn);
     stack.setGains (params.bassDb, params.midDb, params.trebleDb, params.presenceDb);
-    for (int i = 0; i < n; ++i)
-        data[i] = stack.process (data[i]);
+    stack.process (data, n);
 }
 
 void VantEngine::applyGraphicEqSettings() noexcept

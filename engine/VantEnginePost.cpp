@@ -115,12 +115,21 @@ void VantEngine::toneResponseStage (float* mL, float* mR, float* aL, float* aR, 
 void VantEngine::toneStackStage (float* mL, float* mR, float* aL, float* aR, int n) noexcept
 {
     const bool component = ! fullChain.load (std::memory_order_relaxed);
+    if (component)
+    {
+        // The four stacks are always set alike: one pass over the four channels in vector lanes.
+        ToneStackEq* const stacks[4] = { &ampToneStacks[0], &ampToneStacks[1], &mainToneStacks[0], &mainToneStacks[1] };
+        float* const data[4] = { aL, aR, mL, mR };
+        for (auto* stack : stacks)
+        {
+            stack->setCorrection (params.correctionOn);
+            stack->setGains (params.bassDb, params.midDb, params.trebleDb, params.presenceDb);
+        }
+        ToneStackEq::processFour (stacks, data, n);
+        return;
+    }
     runToneStack (EqSlot::ampLeft, aL, n);
-    if (component)
-        runToneStack (EqSlot::ampRight, aR, n);
     runToneStack (EqSlot::mainLeft, mL, n);
-    if (component)
-        runToneStack (EqSlot::mainRight, mR, n);
 }
 
 void VantEngine::fadeAutoLevelDcStage (float* mL, float* mR, float* aL, float* aR, int n) noexcept

@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     libexpat1-dev libsndfile1-dev clang-14 libclang-rt-14-dev
     juce-modules-source libzstd-dev libjack-jackd2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     xvfb xauth jackd2 imagemagick
     fonts-texgyre
     nodejs npm
