@@ -112,4 +112,39 @@ void BM_MetronomeViewFrameChanging (benchmark::State& state)
     f.view.currentView.clear();
 }
 BENCHMARK (BM_MetronomeViewFrameChanging)->Unit (benchmark::kMillisecond);
+
+// Frames of the metronome close view whose panel picture changes every frame: Arg 0, the touch
+// highlight moves between two rows (a few boxes change: re-rendered, compared, re-warped in part);
+// Arg 1, the page alternates between two modes (the whole picture changes: a whole warp). The
+// "warps" counter is the warps per frame (one: both screens of that plate share it).
+void BM_MetronomeViewFramePictureChanges (benchmark::State& state)
+{
+    auto& f = fixture();
+    const bool pages = state.range (0) == 1;
+    f.view.currentView = "metronome";
+    f.view.zoom = 1.0f;
+    juce::Image target (juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType());
+    int tick = 0;
+    const int warpsBefore = f.view.screenSlots.warpsMade;
+    for (auto _ : state)
+    {
+        ++tick;
+        if (pages)
+            f.core.metronome.setMode (tick % 2 == 0 ? "standard" : "learn");
+        else
+        {
+            f.view.metronomePanelState.lastTouchedId = tick % 2 == 0 ? 15 : 8;
+            f.view.metronomePanelState.touchLevel = 1.0f;
+        }
+        juce::Graphics g (target);
+        f.view.paint (g);
+        benchmark::ClobberMemory();
+    }
+    state.counters["warps"] = benchmark::Counter ((double) (f.view.screenSlots.warpsMade - warpsBefore) / (double) tick);
+    state.SetLabel (pages ? "page changes" : "touch moves");
+    f.core.metronome.setMode ("standard");
+    f.view.metronomePanelState.lastTouchedId = 0;
+    f.view.currentView.clear();
+}
+BENCHMARK (BM_MetronomeViewFramePictureChanges)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -136,16 +136,17 @@ struct BilinearSource
 };
 } // namespace
 
-juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& t, juce::Rectangle<int> target)
+namespace
 {
-    const int outW = juce::jmax (1, target.getWidth()), outH = juce::jmax (1, target.getHeight());
-    juce::Image out (juce::Image::ARGB, outW, outH, true, juce::SoftwareImageType());
-    if (! source.isValid() || ! t.valid)
-        return out;
-
+// Warps the pixels of `region` (output pixels, inside the output image) and leaves the others
+// untouched; the region's pixels must be transparent on entry.
+void warpRegion (const juce::Image& source, const QuadTransform& t, juce::Rectangle<int> target, juce::Image& out,
+                 juce::Rectangle<int> region)
+{
+    const int outW = out.getWidth();
     const juce::Image src = source.convertedToFormat (juce::Image::ARGB);
     const juce::Image::BitmapData in (src, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData dst (out, juce::Image::BitmapData::writeOnly);
+    juce::Image::BitmapData dst (out, juce::Image::BitmapData::readWrite);
 
     const auto P0 = juce::Point<double> (t.c, t.f);
     const auto P1 = corner (t.a + t.c, t.d + t.f, t.g + 1);
@@ -163,7 +164,7 @@ juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& t, 
     const BilinearSource sampler { in.data, (size_t) in.lineStride, src.getWidth(), src.getHeight() };
     const double tx = target.getX() + 0.5;
 
-    for (int row = 0; row < outH; ++row)
+    for (int row = region.getY(); row < region.getBottom(); ++row)
     {
         const double sy0 = target.getY() + row + 0.5;
         const double y = (double) (float) sy0;
@@ -209,7 +210,9 @@ juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& t, 
         }
         if (! (left < right))
             continue;
-        const int first = (int) left, end = juce::jmin (outW, (int) right);
+        const int first = juce::jmax (region.getX(), (int) left), end = juce::jmin (region.getRight(), (int) right);
+        if (first >= end)
+            continue;
         int inner = first, innerEnd = first;
         if (innerLeft < innerRight)
         {
@@ -243,7 +246,100 @@ juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& t, 
             storePixel (line + 4 * col, pixel);
         }
     }
+}
+} // namespace
+
+juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& t, juce::Rectangle<int> target)
+{
+    const int outW = juce::jmax (1, target.getWidth()), outH = juce::jmax (1, target.getHeight());
+    juce::Image out (juce::Image::ARGB, outW, outH, true, juce::SoftwareImageType());
+    if (source.isValid() && t.valid)
+        warpRegion (source, t, target, out, out.getBounds());
     return out;
+}
+
+void rewarpImageRegion (const juce::Image& source, const QuadTransform& t, juce::Rectangle<int> target, juce::Image& out,
+                        juce::Rectangle<int> region)
+{
+    region = region.getIntersection (out.getBounds());
+    if (region.isEmpty())
+        return;
+    out.clear (region);
+    if (source.isValid() && t.valid)
+        warpRegion (source, t, target, out, region);
+}
+
+juce::Rectangle<int> changedPixelArea (const juce::Image& before, const juce::Image& after)
+{
+    if (! before.isValid() || ! after.isValid() || before.getBounds() != after.getBounds()
+        || before.getFormat() != juce::Image::ARGB || after.getFormat() != juce::Image::ARGB
+        || before.getPixelData() == after.getPixelData())
+        return after.getBounds();
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (after, juce::Image::BitmapData::readOnly);
+    const int w = after.getWidth();
+    int top = -1, bottom = -1, left = w, right = 0;
+    for (int y = 0; y < after.getHeight(); ++y)
+    {
+        const auto* pa = a.getLinePointer (y);
+        const auto* pb = b.getLinePointer (y);
+        if (std::memcmp (pa, pb, (size_t) w * 4) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y + 1;
+        int x = 0;
+        while (x < left && std::memcmp (pa + 4 * x, pb + 4 * x, 4) == 0)
+            ++x;
+        left = juce::jmin (left, x);
+        int r = w;
+        while (r > right && std::memcmp (pa + 4 * (r - 1), pb + 4 * (r - 1), 4) == 0)
+            --r;
+        right = juce::jmax (right, r);
+    }
+    if (top < 0)
+        return {};
+    return { left, top, right - left, bottom - top };
+}
+
+juce::Rectangle<int> warpAreaReading (const QuadTransform& t, juce::Rectangle<int> target, int sourceWidth, int sourceHeight,
+                                      juce::Rectangle<int> sourceArea)
+{
+    const juce::Rectangle<int> whole (0, 0, juce::jmax (1, target.getWidth()), juce::jmax (1, target.getHeight()));
+    if (sourceArea.isEmpty())
+        return {};
+    if (! t.valid || sourceWidth <= 0 || sourceHeight <= 0)
+        return whole;
+    // The map is continuous over the unit square only while its denominator stays positive there
+    // (it is linear, so the corners decide); otherwise every pixel may read anything.
+    for (const double den : { 1.0, t.g + 1.0, t.h + 1.0, t.g + t.h + 1.0 })
+        if (! (den > 1.0e-9))
+            return whole;
+    // A pixel reads source columns floor(u W - 0.5) and the next: the columns of the area are read
+    // from u within [(x - 0.5) / W, (right + 0.5) / W); one pixel to spare on each side.
+    const double u0 = juce::jlimit (0.0, 1.0, (sourceArea.getX() - 1.0) / sourceWidth);
+    const double u1 = juce::jlimit (0.0, 1.0, (sourceArea.getRight() + 1.0) / sourceWidth);
+    const double v0 = juce::jlimit (0.0, 1.0, (sourceArea.getY() - 1.0) / sourceHeight);
+    const double v1 = juce::jlimit (0.0, 1.0, (sourceArea.getBottom() + 1.0) / sourceHeight);
+    double x0 = 1.0e300, y0 = 1.0e300, x1 = -1.0e300, y1 = -1.0e300;
+    for (const auto& [u, v] : { std::pair (u0, v0), std::pair (u1, v0), std::pair (u1, v1), std::pair (u0, v1) })
+    {
+        const auto p = t.fromUnitSquare (u, v);
+        x0 = juce::jmin (x0, p.x);
+        x1 = juce::jmax (x1, p.x);
+        y0 = juce::jmin (y0, p.y);
+        y1 = juce::jmax (y1, p.y);
+    }
+    if (! (std::isfinite (x0) && std::isfinite (x1) && std::isfinite (y0) && std::isfinite (y1)))
+        return whole;
+    // Pixels up to half a pixel outside the quad are anti-aliased from the clamped edge of the
+    // source: four pixels of margin hold them.
+    const double left = std::floor (x0) - target.getX() - 4.0, top = std::floor (y0) - target.getY() - 4.0;
+    const double right = std::ceil (x1) - target.getX() + 4.0, bottom = std::ceil (y1) - target.getY() + 4.0;
+    if (right <= whole.getX() || bottom <= whole.getY() || left >= whole.getRight() || top >= whole.getBottom())
+        return {};
+    const auto clampToWhole = [] (double value, int limit) { return (int) juce::jlimit (0.0, (double) limit, value); };
+    const int l = clampToWhole (left, whole.getWidth()), tp = clampToWhole (top, whole.getHeight());
+    return { l, tp, clampToWhole (right, whole.getWidth()) - l, clampToWhole (bottom, whole.getHeight()) - tp };
 }
 
 juce::Rectangle<int> quadPaintBounds (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2,

@@ -158,6 +158,9 @@ public:
     bool isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const;
     void paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
                           const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled);
+    // Rebuilds a warp slot for a new key: in part when only part of a full-size panel changed.
+    void refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, const juce::Image& source, const juce::String& sourceKey,
+                      const juce::String& warpKey, const QuadTransform& map, juce::Rectangle<int> area);
     std::pair<juce::Image, juce::String> currentMetronomePanel();
     juce::String metronomePanelStateKey();
     std::vector<MetronomeControl> metronomeControls() const;

@@ -55,31 +55,84 @@ void VantView::paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float 
                        + juce::String (map.h, 6);
     if (warpKey != warp.key || ! warp.image.isValid())
     {
-        warp.key = warpKey;
-        const float ratio = (float) area.getWidth() / (float) source.getWidth();
-        if (ratio >= 0.5f)
-        {
-            warp.image = warpImageToQuad (source, map, area);
-        }
+        if (auto* twin = screenSlots.sameWarp (warpKey, warp, scaled))
+            warp = *twin; // the pictures share their pixels until one of them changes
         else
-        {
-            // Read a source about twice the output's width so the bilinear warp does not alias.
-            const float scale = 2.0f * (float) area.getWidth() / (float) source.getWidth();
-            const int w = juce::jmax (8, juce::roundToInt ((float) source.getWidth() * scale));
-            const int h = juce::jmax (8, juce::roundToInt ((float) source.getHeight() * scale));
-            const auto scaledKey = sourceKey + "|" + juce::String (w) + "x" + juce::String (h);
-            if (scaledKey != scaled.key || ! scaled.image.isValid())
-            {
-                scaled.key = scaledKey;
-                scaled.image = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
-            }
-            warp.image = warpImageToQuad (scaled.image, map, area);
-        }
+            refreshWarp (warp, scaled, source, sourceKey, warpKey, map, area);
     }
 
     juce::Graphics::ScopedSaveState save (g);
     g.setOpacity (opacity);
     g.drawImageAt (warp.image, area.getX(), area.getY());
+}
+
+void VantView::refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, const juce::Image& source,
+                            const juce::String& sourceKey, const juce::String& warpKey, const QuadTransform& map,
+                            juce::Rectangle<int> area)
+{
+    warp.key = warpKey;
+    const float ratio = (float) area.getWidth() / (float) source.getWidth();
+    if (ratio >= 0.5f)
+    {
+        const bool sameGeometry = warp.image.isValid() && warp.source.isValid() && warp.area == area
+                               && warp.image.getBounds() == area.withZeroOrigin() && warp.map.valid
+                               && warp.map.a == map.a && warp.map.b == map.b && warp.map.c == map.c && warp.map.d == map.d
+                               && warp.map.e == map.e && warp.map.f == map.f && warp.map.g == map.g && warp.map.h == map.h;
+        if (sameGeometry)
+        {
+            // Only the pixels that read a changed part of the panel are warped again: a running
+            // countdown or a fading touch changes a few boxes of the panel, not the whole picture.
+            const auto changed = changedPixelArea (warp.source, source);
+            const auto region = warpAreaReading (map, area, source.getWidth(), source.getHeight(), changed);
+            if (! region.isEmpty())
+            {
+                if (warp.image.getReferenceCount() > 1) // shared with another call site's slot
+                    warp.image = warp.image.createCopy();
+                rewarpImageRegion (source, map, area, warp.image, region);
+                ++screenSlots.warpsMade;
+            }
+        }
+        else
+        {
+            warp.image = warpImageToQuad (source, map, area);
+            ++screenSlots.warpsMade;
+        }
+        warp.source = source;
+        warp.map = map;
+        warp.area = area;
+        return;
+    }
+
+    // Read a source about twice the output's width so the bilinear warp does not alias.
+    const float scale = 2.0f * (float) area.getWidth() / (float) source.getWidth();
+    const int w = juce::jmax (8, juce::roundToInt ((float) source.getWidth() * scale));
+    const int h = juce::jmax (8, juce::roundToInt ((float) source.getHeight() * scale));
+    const auto scaledKey = sourceKey + "|" + juce::String (w) + "x" + juce::String (h);
+    if (scaledKey != scaled.key || ! scaled.image.isValid())
+    {
+        scaled.key = scaledKey;
+        scaled.image = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    }
+    warp.image = warpImageToQuad (scaled.image, map, area);
+    warp.source = {};
+    ++screenSlots.warpsMade;
+}
+
+ScreenImageSlot* ScreenSlots::sameWarp (const juce::String& key, const ScreenImageSlot& self, const ScreenImageSlot& scaled)
+{
+    ScreenImageSlot* metronome[] = { &metronomeRoomWarp, &metronomeCloseWarp, &metronomeViewWarp };
+    ScreenImageSlot* tape[] = { &tapeRoomWarp, &tapeCloseWarp };
+    const auto find = [&] (auto& slots) -> ScreenImageSlot* {
+        for (auto* slot : slots)
+            if (slot != &self && slot->key == key && slot->image.isValid())
+                return slot;
+        return nullptr;
+    };
+    if (&scaled == &metronomeScaledPanel)
+        return find (metronome);
+    if (&scaled == &tapeScaledPanel)
+        return find (tape);
+    return nullptr;
 }
 
 void VantView::paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp)

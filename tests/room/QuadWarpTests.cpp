@@ -167,4 +167,65 @@ TEST (QuadWarp, RandomQuadsMatchThePerPixelForm)
         EXPECT_EQ (differingPixels (warpImageToQuad (source, t, target), referenceWarp (source, t, target)), 0);
     }
 }
+
+TEST (QuadWarp, ChangedAreaIsTheBoxOfTheDifferingPixels)
+{
+    const auto before = noise (40, 30, 21, true);
+    auto after = before.createCopy();
+    EXPECT_TRUE (changedPixelArea (before, after).isEmpty());
+    after.setPixelAt (7, 9, juce::Colours::red);
+    after.setPixelAt (31, 4, juce::Colours::blue);
+    EXPECT_EQ (changedPixelArea (before, after), juce::Rectangle<int> (7, 4, 25, 6));
+    after.setPixelAt (0, 29, juce::Colours::green);
+    after.setPixelAt (39, 0, juce::Colours::green);
+    EXPECT_EQ (changedPixelArea (before, after), after.getBounds());
+    // One and the same pixel memory cannot show what changed; other sizes neither.
+    EXPECT_EQ (changedPixelArea (after, after), after.getBounds());
+    EXPECT_EQ (changedPixelArea (noise (41, 30, 21, true), after), after.getBounds());
+}
+
+TEST (QuadWarp, ReWarpingWhatReadsAChangedAreaEqualsAFullWarp)
+{
+    struct Case
+    {
+        const char* name;
+        P p0, p1, p2, p3;
+        juce::Rectangle<int> target;
+    };
+    const Case quads[] = {
+        { "upright", { 380, 128.664f }, { 1140, 128.664f }, { 1140, 572 }, { 380, 572 }, { 379, 127, 762, 446 } },
+        { "perspective", { 20.3f, 31.7f }, { 290.2f, 12.1f }, { 301.5f, 210.4f }, { 8.9f, 188.8f }, { 7, 11, 296, 201 } },
+        { "mirrored", { 290.2f, 12.1f }, { 20.3f, 31.7f }, { 8.9f, 188.8f }, { 301.5f, 210.4f }, { 7, 11, 296, 201 } },
+        { "rotated", { 100, 0 }, { 200, 100 }, { 100, 200 }, { 0, 100 }, { -1, -1, 202, 202 } },
+        { "strong perspective", { 0, 0 }, { 400, 180 }, { 400, 220 }, { 0, 400 }, { -1, -1, 402, 402 } },
+        { "larger than the source", { 3, 2 }, { 700, 9 }, { 690, 500 }, { 1, 480 }, { 0, 1, 702, 501 } },
+    };
+    // Changed areas inside, on each border and at the corners of a 1000 x 583 panel.
+    const juce::Rectangle<int> areas[] = { { 400, 200, 60, 30 }, { 0, 0, 1, 1 }, { 999, 582, 1, 1 }, { 0, 250, 3, 40 },
+                                           { 980, 0, 20, 583 }, { 300, 0, 200, 2 }, { 120, 570, 300, 13 } };
+    const auto before = noise (1000, 583, 3, false);
+    for (const auto& q : quads)
+    {
+        const QuadTransform t (q.p0, q.p1, q.p2, q.p3);
+        const auto old = warpImageToQuad (before, t, q.target);
+        for (const auto& area : areas)
+        {
+            SCOPED_TRACE (juce::String (q.name) + " changed " + area.toString());
+            auto after = before.createCopy();
+            {
+                juce::Graphics g (after);
+                g.setColour (juce::Colours::yellow);
+                g.fillRect (area);
+            }
+            ASSERT_EQ (changedPixelArea (before, after), area);
+            auto partial = old.createCopy();
+            rewarpImageRegion (after, t, q.target, partial, warpAreaReading (t, q.target, 1000, 583, area));
+            EXPECT_EQ (differingPixels (partial, warpImageToQuad (after, t, q.target)), 0) << "rows that differ";
+        }
+    }
+    const QuadTransform t (quads[1].p0, quads[1].p1, quads[1].p2, quads[1].p3);
+    EXPECT_TRUE (warpAreaReading (t, quads[1].target, 1000, 583, {}).isEmpty()) << "nothing changed, nothing to warp";
+    const auto small = warpAreaReading (t, quads[1].target, 1000, 583, { 400, 200, 60, 30 });
+    EXPECT_LT (small.getWidth() * small.getHeight(), 296 * 201 / 10) << "a small change re-warps a small part";
+}
 } // namespace
