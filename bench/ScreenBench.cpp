@@ -68,6 +68,15 @@ void BM_MetronomePanelRender (benchmark::State& state)
 }
 BENCHMARK (BM_MetronomePanelRender)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
+// The panel's state key, built by each of the view's two screens on every frame.
+void BM_MetronomePanelKey (benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (f.view.metronomePanelStateKey());
+}
+BENCHMARK (BM_MetronomePanelKey)->Unit (benchmark::kMicrosecond);
+
 void BM_PaperSheetRender (benchmark::State& state)
 {
     auto& f = fixture();

@@ -394,3 +394,36 @@ void paintImageInQuad (juce::Graphics& g, const juce::Image& source, juce::Point
     g.setOpacity (opacity);
     g.drawImageAt (cachedImage, bounds.getX(), bounds.getY());
 }
+
+juce::RectangleList<int> warpAreasReadingChanges (const juce::Image& before, const juce::Image& after, const QuadTransform& t,
+                                                  juce::Rectangle<int> target)
+{
+    // Compared in tiles of 32 x 32 source pixels, so that a few changed boxes far apart (a value
+    // here, an arrow there) re-warp a few small areas rather than the box around all of them.
+    constexpr int tile = 32;
+    juce::RectangleList<int> areas;
+    const auto whole = changedPixelArea (before, after);
+    if (whole.isEmpty())
+        return areas;
+    const bool comparable = before.isValid() && after.isValid() && before.getBounds() == after.getBounds()
+                         && before.getFormat() == juce::Image::ARGB && after.getFormat() == juce::Image::ARGB
+                         && before.getPixelData() != after.getPixelData();
+    if (! comparable)
+    {
+        areas.add (warpAreaReading (t, target, after.getWidth(), after.getHeight(), whole));
+        return areas;
+    }
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (after, juce::Image::BitmapData::readOnly);
+    for (int ty = whole.getY(); ty < whole.getBottom(); ty += tile)
+        for (int tx = whole.getX(); tx < whole.getRight(); tx += tile)
+        {
+            const auto cell = juce::Rectangle<int> (tx, ty, tile, tile).getIntersection (whole);
+            bool differs = false;
+            for (int y = cell.getY(); y < cell.getBottom() && ! differs; ++y)
+                differs = std::memcmp (a.getLinePointer (y) + 4 * cell.getX(), b.getLinePointer (y) + 4 * cell.getX(),
+                                       (size_t) cell.getWidth() * 4) != 0;
+            if (differs)
+                areas.add (warpAreaReading (t, target, after.getWidth(), after.getHeight(), cell));
+        }
+    return areas;
+}

@@ -39,6 +39,10 @@ void rewarpImageRegion (const juce::Image& source, const QuadTransform& transfor
 // are equal, the whole of `after` when they cannot be compared (other sizes or formats, or one
 // and the same pixel memory, whose earlier state is gone).
 juce::Rectangle<int> changedPixelArea (const juce::Image& before, const juce::Image& after);
+// The output pixels (as warpAreaReading gives them, without overlaps) of a warp that read source
+// pixels changed between `before` and `after`; empty when nothing changed.
+juce::RectangleList<int> warpAreasReadingChanges (const juce::Image& before, const juce::Image& after,
+                                                  const QuadTransform& transform, juce::Rectangle<int> target);
 // The output pixels (relative to the target's top-left corner) of a warp that can read source
 // pixels of `sourceArea`, with a margin; the whole output when the map folds over the square.
 juce::Rectangle<int> warpAreaReading (const QuadTransform& transform, juce::Rectangle<int> target, int sourceWidth,

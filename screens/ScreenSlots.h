@@ -17,6 +17,9 @@ struct ScreenImageSlot
     juce::Image source;
     QuadTransform map;
     juce::Rectangle<int> area;
+    // Pixels of the warp image (from its top-left corner) that are all fully opaque, or empty:
+    // whatever lies below them is hidden when the warp is drawn at full strength.
+    juce::Rectangle<int> opaque;
 };
 
 // The slots of the two live screens: one warp per call site and one reduced copy per screen, shared
@@ -30,6 +33,10 @@ struct ScreenSlots
     // for this key, or nullptr. Call sites whose quads coincide on the shown plate (the metronome
     // close-up's "metro_screen" and the close view's own screen) then share one warp per change.
     ScreenImageSlot* sameWarp (const juce::String& key, const ScreenImageSlot& self, const ScreenImageSlot& scaled);
+
+    // False in tests that compare a frame with the close-up's screen drawn whole under the
+    // metronome close view's own.
+    bool skipCoveredScreen = true;
 
     // Warps made so far (whole or in part): benchmarks and tests count them.
     int warpsMade = 0;

@@ -223,6 +223,32 @@ TEST (QuadWarp, ReWarpingWhatReadsAChangedAreaEqualsAFullWarp)
             EXPECT_EQ (differingPixels (partial, warpImageToQuad (after, t, q.target)), 0) << "rows that differ";
         }
     }
+    // Two changes far apart: re-warping the areas found tile by tile gives the whole warp, and
+    // they are much smaller than the box around both.
+    for (const auto& q : quads)
+    {
+        SCOPED_TRACE (juce::String (q.name) + " two changes");
+        const QuadTransform t (q.p0, q.p1, q.p2, q.p3);
+        auto after = before.createCopy();
+        {
+            juce::Graphics g (after);
+            g.setColour (juce::Colours::yellow);
+            g.fillRect (40, 30, 25, 20);
+            g.fillRect (930, 520, 60, 50);
+        }
+        auto partial = warpImageToQuad (before, t, q.target);
+        const auto areas = warpAreasReadingChanges (before, after, t, q.target);
+        for (const auto& r : areas)
+            rewarpImageRegion (after, t, q.target, partial, r);
+        EXPECT_EQ (differingPixels (partial, warpImageToQuad (after, t, q.target)), 0) << "rows that differ";
+        int pixels = 0;
+        for (const auto& r : areas)
+            pixels += r.getWidth() * r.getHeight();
+        const auto box = warpAreaReading (t, q.target, 1000, 583, { 40, 30, 950, 540 });
+        EXPECT_LT (pixels, box.getWidth() * box.getHeight() / 10);
+        EXPECT_TRUE (warpAreasReadingChanges (after, after.createCopy(), t, q.target).isEmpty());
+    }
+
     const QuadTransform t (quads[1].p0, quads[1].p1, quads[1].p2, quads[1].p3);
     EXPECT_TRUE (warpAreaReading (t, quads[1].target, 1000, 583, {}).isEmpty()) << "nothing changed, nothing to warp";
     const auto small = warpAreaReading (t, quads[1].target, 1000, 583, { 400, 200, 60, 30 });

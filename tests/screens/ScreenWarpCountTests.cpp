@@ -104,4 +104,24 @@ TEST_F (MetronomeViewWarps, TheScreenStillLiesOverTheDimmerCloseUpScreen)
     const auto expected = panel.getPixelAt (panel.getWidth() / 2, panel.getHeight() / 2);
     EXPECT_TRUE (near (target.getPixelAt (centre.x, centre.y), expected, 3));
 }
+
+TEST_F (MetronomeViewWarps, OnlyTheUncoveredRingOfTheCloseUpScreenIsDrawn)
+{
+    // At full light the close view's screen hides the close-up's below it but for the edge ring:
+    // drawing only that ring gives the frame drawing both whole gives, pixel for pixel; while the
+    // light fades both are drawn whole.
+    ASSERT_FALSE (frame() < 0);
+    EXPECT_FALSE (room.view->screenSlots.metronomeCloseWarp.opaque.isEmpty()) << "an opaque panel on an upright quad";
+    for (float light : { 1.0f, 0.6f })
+    {
+        SCOPED_TRACE (light);
+        room.view->lightLevel = light;
+        room.view->screenSlots.skipCoveredScreen = true;
+        frame();
+        const auto ring = target.createCopy();
+        room.view->screenSlots.skipCoveredScreen = false;
+        frame();
+        EXPECT_TRUE (samePixels (ring.convertedToFormat (juce::Image::ARGB), target.convertedToFormat (juce::Image::ARGB)));
+    }
+}
 } // namespace
