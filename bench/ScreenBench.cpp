@@ -101,8 +101,9 @@ void BM_ScreenViewFrame (benchmark::State& state)
 }
 BENCHMARK (BM_ScreenViewFrame)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
 
-// A frame of the metronome close view whose panel changes every frame (the running countdown, a
-// touch fading): panel render, warp and paint.
+// A frame of the metronome close view whose panel state key changes every frame (a touch fading):
+// the panel is re-rendered and compared every frame, while its picture changes only when the
+// highlight comes on or goes off (two frames in eight here), and only those frames re-warp.
 void BM_MetronomeViewFrameChanging (benchmark::State& state)
 {
     auto& f = fixture();
