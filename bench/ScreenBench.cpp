@@ -68,6 +68,15 @@ void BM_MetronomePanelRender (benchmark::State& state)
 }
 BENCHMARK (BM_MetronomePanelRender)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
+// The panel's state key, built by each of the view's two screens on every frame.
+void BM_MetronomePanelKey (benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (f.view.metronomePanelStateKey());
+}
+BENCHMARK (BM_MetronomePanelKey)->Unit (benchmark::kMicrosecond);
+
 void BM_PaperSheetRender (benchmark::State& state)
 {
     auto& f = fixture();
@@ -92,8 +101,9 @@ void BM_ScreenViewFrame (benchmark::State& state)
 }
 BENCHMARK (BM_ScreenViewFrame)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
 
-// A frame of the metronome close view whose panel changes every frame (the running countdown, a
-// touch fading): panel render, warp and paint.
+// A frame of the metronome close view whose panel state key changes every frame (a touch fading):
+// the panel is re-rendered and compared every frame, while its picture changes only when the
+// highlight comes on or goes off (two frames in eight here), and only those frames re-warp.
 void BM_MetronomeViewFrameChanging (benchmark::State& state)
 {
     auto& f = fixture();
@@ -112,4 +122,39 @@ void BM_MetronomeViewFrameChanging (benchmark::State& state)
     f.view.currentView.clear();
 }
 BENCHMARK (BM_MetronomeViewFrameChanging)->Unit (benchmark::kMillisecond);
+
+// Frames of the metronome close view whose panel picture changes every frame: Arg 0, the touch
+// highlight moves between two rows (a few boxes change: re-rendered, compared, re-warped in part);
+// Arg 1, the page alternates between two modes (the whole picture changes: a whole warp). The
+// "warps" counter is the warps per frame (one: both screens of that plate share it).
+void BM_MetronomeViewFramePictureChanges (benchmark::State& state)
+{
+    auto& f = fixture();
+    const bool pages = state.range (0) == 1;
+    f.view.currentView = "metronome";
+    f.view.zoom = 1.0f;
+    juce::Image target (juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType());
+    int tick = 0;
+    const int warpsBefore = f.view.screenSlots.warpsMade;
+    for (auto _ : state)
+    {
+        ++tick;
+        if (pages)
+            f.core.metronome.setMode (tick % 2 == 0 ? "standard" : "learn");
+        else
+        {
+            f.view.metronomePanelState.lastTouchedId = tick % 2 == 0 ? 15 : 8;
+            f.view.metronomePanelState.touchLevel = 1.0f;
+        }
+        juce::Graphics g (target);
+        f.view.paint (g);
+        benchmark::ClobberMemory();
+    }
+    state.counters["warps"] = benchmark::Counter ((double) (f.view.screenSlots.warpsMade - warpsBefore) / (double) tick);
+    state.SetLabel (pages ? "page changes" : "touch moves");
+    f.core.metronome.setMode ("standard");
+    f.view.metronomePanelState.lastTouchedId = 0;
+    f.view.currentView.clear();
+}
+BENCHMARK (BM_MetronomeViewFramePictureChanges)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -29,6 +29,25 @@ public:
 // sampling, edges anti-aliased by their distance.
 juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& transform, juce::Rectangle<int> target);
 
+// Partial re-warps, for a source that changed in part since `out` was warped from it through the
+// same transform and target: the pixels of `region` (output pixels) are warped again from the
+// source and the others kept, which gives the same image as warping the whole source anew when
+// the region holds every pixel that reads a changed source pixel.
+void rewarpImageRegion (const juce::Image& source, const QuadTransform& transform, juce::Rectangle<int> target,
+                        juce::Image& out, juce::Rectangle<int> region);
+// The bounding box of the pixels that differ between two ARGB images of one size; empty when they
+// are equal, the whole of `after` when they cannot be compared (other sizes or formats, or one
+// and the same pixel memory, whose earlier state is gone).
+juce::Rectangle<int> changedPixelArea (const juce::Image& before, const juce::Image& after);
+// The output pixels (as warpAreaReading gives them, without overlaps) of a warp that read source
+// pixels changed between `before` and `after`; empty when nothing changed.
+juce::RectangleList<int> warpAreasReadingChanges (const juce::Image& before, const juce::Image& after,
+                                                  const QuadTransform& transform, juce::Rectangle<int> target);
+// The output pixels (relative to the target's top-left corner) of a warp that can read source
+// pixels of `sourceArea`, with a margin; the whole output when the map folds over the square.
+juce::Rectangle<int> warpAreaReading (const QuadTransform& transform, juce::Rectangle<int> target, int sourceWidth,
+                                      int sourceHeight, juce::Rectangle<int> sourceArea);
+
 // Draws the source warped into the quad at the opacity, rebuilding the caller's cached warp only when
 // the key (prefix, bounds and three coefficients) changes. The caller keeps cachedImage and cachedKey
 // between paints, one pair per surface.

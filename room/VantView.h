@@ -157,7 +157,13 @@ public:
     // ---- room screens: screen panels, metronome panel and close view, tuner face -----------------------
     bool isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const;
     void paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
-                          const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled);
+                          const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled,
+                          bool onlyUncovered = false);
+    // Rebuilds a warp slot for a new key: in part when only part of a full-size panel changed.
+    void refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, const juce::Image& source, const juce::String& sourceKey,
+                      const juce::String& warpKey, const QuadTransform& map, juce::Rectangle<int> area);
+    // Whether the metronome close view's own screen will cover this quad at full strength.
+    bool metronomeViewCovers (const SceneQuad& quad) const;
     std::pair<juce::Image, juce::String> currentMetronomePanel();
     juce::String metronomePanelStateKey();
     std::vector<MetronomeControl> metronomeControls() const;

@@ -22,6 +22,31 @@ juce::Rectangle<int> enclosingBounds (const juce::Point<float> (&c)[4])
     const int right = (int) std::ceil (x1), bottom = (int) std::ceil (y1);
     return { left, top, right - left, bottom - top };
 }
+
+// Whether every pixel of the area (inside the image) is fully opaque.
+bool allOpaque (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty() || image.getFormat() != juce::Image::ARGB)
+        return area.isEmpty();
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* p = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y)) + area.getX();
+        for (int x = 0; x < area.getWidth(); ++x)
+            if (p[x].getAlpha() != 255)
+                return false;
+    }
+    return true;
+}
+
+// The warp's pixels two in from its border when they are all opaque (an upright screen of an
+// opaque panel), else empty.
+juce::Rectangle<int> opaqueInterior (const juce::Image& warp)
+{
+    const auto inner = warp.getBounds().reduced (2);
+    return ! inner.isEmpty() && allOpaque (warp, inner) ? inner : juce::Rectangle<int>();
+}
 } // namespace
 
 bool VantView::isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const
@@ -36,7 +61,8 @@ bool VantView::isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) co
 }
 
 void VantView::paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
-                                const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled)
+                                const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled,
+                                bool onlyUncovered)
 {
     if (opacity < 0.02f || quad.p0 == quad.p2)
         return;
@@ -55,31 +81,92 @@ void VantView::paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float 
                        + juce::String (map.h, 6);
     if (warpKey != warp.key || ! warp.image.isValid())
     {
-        warp.key = warpKey;
-        const float ratio = (float) area.getWidth() / (float) source.getWidth();
-        if (ratio >= 0.5f)
-        {
-            warp.image = warpImageToQuad (source, map, area);
-        }
+        if (auto* twin = screenSlots.sameWarp (warpKey, warp, scaled))
+            warp = *twin; // the pictures share their pixels until one of them changes
         else
-        {
-            // Read a source about twice the output's width so the bilinear warp does not alias.
-            const float scale = 2.0f * (float) area.getWidth() / (float) source.getWidth();
-            const int w = juce::jmax (8, juce::roundToInt ((float) source.getWidth() * scale));
-            const int h = juce::jmax (8, juce::roundToInt ((float) source.getHeight() * scale));
-            const auto scaledKey = sourceKey + "|" + juce::String (w) + "x" + juce::String (h);
-            if (scaledKey != scaled.key || ! scaled.image.isValid())
-            {
-                scaled.key = scaledKey;
-                scaled.image = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
-            }
-            warp.image = warpImageToQuad (scaled.image, map, area);
-        }
+            refreshWarp (warp, scaled, source, sourceKey, warpKey, map, area);
     }
 
     juce::Graphics::ScopedSaveState save (g);
+    if (onlyUncovered && ! warp.opaque.isEmpty())
+        g.excludeClipRegion (warp.opaque + area.getPosition());
     g.setOpacity (opacity);
     g.drawImageAt (warp.image, area.getX(), area.getY());
+}
+
+void VantView::refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, const juce::Image& source,
+                            const juce::String& sourceKey, const juce::String& warpKey, const QuadTransform& map,
+                            juce::Rectangle<int> area)
+{
+    warp.key = warpKey;
+    const float ratio = (float) area.getWidth() / (float) source.getWidth();
+    if (ratio >= 0.5f)
+    {
+        const bool sameGeometry = warp.image.isValid() && warp.source.isValid() && warp.area == area
+                               && warp.image.getBounds() == area.withZeroOrigin() && warp.map.valid
+                               && warp.map.a == map.a && warp.map.b == map.b && warp.map.c == map.c && warp.map.d == map.d
+                               && warp.map.e == map.e && warp.map.f == map.f && warp.map.g == map.g && warp.map.h == map.h;
+        if (sameGeometry)
+        {
+            // Only the pixels that read a changed part of the panel are warped again: a running
+            // countdown or a fading touch changes a few boxes of the panel, not the whole picture.
+            const auto regions = warpAreasReadingChanges (warp.source, source, map, area);
+            if (! regions.isEmpty())
+            {
+                if (warp.image.getReferenceCount() > 1) // shared with another call site's slot
+                    warp.image = warp.image.createCopy();
+                for (const auto& region : regions)
+                {
+                    rewarpImageRegion (source, map, area, warp.image, region);
+                    if (! allOpaque (warp.image, warp.opaque.getIntersection (region)))
+                        warp.opaque = {};
+                }
+                ++screenSlots.warpsMade;
+            }
+        }
+        else
+        {
+            warp.image = warpImageToQuad (source, map, area);
+            warp.opaque = opaqueInterior (warp.image);
+            ++screenSlots.warpsMade;
+        }
+        warp.source = source;
+        warp.map = map;
+        warp.area = area;
+        return;
+    }
+
+    // Read a source about twice the output's width so the bilinear warp does not alias.
+    const float scale = 2.0f * (float) area.getWidth() / (float) source.getWidth();
+    const int w = juce::jmax (8, juce::roundToInt ((float) source.getWidth() * scale));
+    const int h = juce::jmax (8, juce::roundToInt ((float) source.getHeight() * scale));
+    const auto scaledKey = sourceKey + "|" + juce::String (w) + "x" + juce::String (h);
+    if (scaledKey != scaled.key || ! scaled.image.isValid())
+    {
+        scaled.key = scaledKey;
+        scaled.image = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    }
+    warp.image = warpImageToQuad (scaled.image, map, area);
+    warp.opaque = opaqueInterior (warp.image);
+    warp.source = {};
+    ++screenSlots.warpsMade;
+}
+
+ScreenImageSlot* ScreenSlots::sameWarp (const juce::String& key, const ScreenImageSlot& self, const ScreenImageSlot& scaled)
+{
+    ScreenImageSlot* metronome[] = { &metronomeRoomWarp, &metronomeCloseWarp, &metronomeViewWarp };
+    ScreenImageSlot* tape[] = { &tapeRoomWarp, &tapeCloseWarp };
+    const auto find = [&] (auto& slots) -> ScreenImageSlot* {
+        for (auto* slot : slots)
+            if (slot != &self && slot->key == key && slot->image.isValid())
+                return slot;
+        return nullptr;
+    };
+    if (&scaled == &metronomeScaledPanel)
+        return find (metronome);
+    if (&scaled == &tapeScaledPanel)
+        return find (tape);
+    return nullptr;
 }
 
 void VantView::paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp)
@@ -88,5 +175,17 @@ void VantView::paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, f
     if (metronome == nullptr || opacity < 0.02f || ! isScreenQuadVisible (g, quad))
         return;
     const auto [image, key] = currentMetronomePanel();
-    paintScreenQuad (g, quad, opacity, image, key, warp, screenSlots.metronomeScaledPanel);
+    paintScreenQuad (g, quad, opacity, image, key, warp, screenSlots.metronomeScaledPanel,
+                     &warp == &screenSlots.metronomeCloseWarp && metronomeViewCovers (quad));
+}
+
+bool VantView::metronomeViewCovers (const SceneQuad& quad) const
+{
+    // The metronome close view draws its own screen later in the frame, at zoom x light, from the
+    // same warp when the quads are equal: at full strength (alpha 255) its opaque pixels hide the
+    // close-up's screen below, so only the anti-aliased ring of the lower one needs drawing.
+    if (! screenSlots.skipCoveredScreen || currentView != "metronome" || zoom * lightLevel < 0.999f)
+        return false;
+    const auto own = objectQuad ("metronome");
+    return own.p0 == quad.p0 && own.p1 == quad.p1 && own.p2 == quad.p2 && own.p3 == quad.p3;
 }
