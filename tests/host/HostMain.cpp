@@ -1,4 +1,5 @@
 #include "tests/common/BareDisplay.h"
+#include "tests/common/PrivateDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 // The host runs its tests with JUCE initialised for GUI use, as a real host has.
 int main (int argc, char** argv)
 {
+    // The editor tests read back the screen: a screen of this program's own keeps other test
+    // programs' windows out of the picture.
+    const vant::test::PrivateDisplay display;
     vant::test::prepareBareDisplay(); // the editor tests show real windows
     testing::InitGoogleTest (&argc, argv);
     int result = 0;
