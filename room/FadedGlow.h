@@ -45,13 +45,15 @@ private:
     int fadedAlpha = -1;
 };
 
-// The room's per-frame painting caches: the two soft glows drawn over the room every frame.
+// The room's per-frame painting shortcuts: the two soft glows drawn over the room every frame, and
+// the backdrop fill the plate covers.
 struct RoomPaintCache
 {
     FadedGlow warmLight, ampGlow;
+    bool skipBackdrop = true; // the room's plate covers the view: no backdrop fill under it
     // Off: every layer is drawn from its sources (the reference the cached frames are checked against).
     void setEnabled (bool on)
     {
-        warmLight.enabled = ampGlow.enabled = on;
+        warmLight.enabled = ampGlow.enabled = skipBackdrop = on;
     }
 };

@@ -24,7 +24,13 @@ void VantView::paint (juce::Graphics& g)
 
 void VantView::paintScene (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff090909));
+    // The room's fitted plate is opaque and view-sized and goes first: under it the backdrop would
+    // be painted only to be covered (a whole-view fill per frame). Scaled contexts keep it, for the
+    // plate's edge pixels may be only partly covered there.
+    const bool plateCoversView = roomPlate.isValid() && (zoom < 0.999f || currentView.isEmpty())
+                                 && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && paintCache.skipBackdrop;
+    if (! plateCoversView)
+        g.fillAll (juce::Colour (0xff090909));
     if (! roomPlate.isValid())
     {
         g.fillAll (juce::Colour (0xff808080));
