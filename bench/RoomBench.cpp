@@ -75,6 +75,18 @@ void BM_RoomFrameLit (benchmark::State& state)
 }
 BENCHMARK (BM_RoomFrameLit)->Unit (benchmark::kMillisecond);
 
+// The same frame with every layer drawn from its sources (the per-frame caches off).
+void BM_RoomFrameLitUncached (benchmark::State& state)
+{
+    auto& f = fixture();
+    f.view.currentView.clear();
+    f.view.lightLevel = 1.0f;
+    f.view.paintCache.setEnabled (false);
+    f.frames (state);
+    f.view.paintCache.setEnabled (true);
+}
+BENCHMARK (BM_RoomFrameLitUncached)->Unit (benchmark::kMillisecond);
+
 void BM_RoomFrameLightBlending (benchmark::State& state)
 {
     auto& f = fixture();

@@ -3,6 +3,7 @@
 #include "core/PitchDetector.h"
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
+#include "room/FadedGlow.h"
 #include "room/NoteSurface.h"
 #include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
@@ -462,6 +463,7 @@ public:
                      juce::Point<float> platePosition, int frame, float opacity);
     // Soft radial glows drawn once per size and then blitted at their level.
     juce::Image warmLightSprite, ampGlowSprite;
+    RoomPaintCache paintCache; // the glows' faded copies
 
     // ---- input state -----------------------------------------------------------------------------------
     juce::Slider* activeSlider = nullptr;

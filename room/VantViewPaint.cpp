@@ -24,7 +24,13 @@ void VantView::paint (juce::Graphics& g)
 
 void VantView::paintScene (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff090909));
+    // The room's fitted plate is opaque and view-sized and goes first: under it the backdrop would
+    // be painted only to be covered (a whole-view fill per frame). Scaled contexts keep it, for the
+    // plate's edge pixels may be only partly covered there.
+    const bool plateCoversView = roomPlate.isValid() && (zoom < 0.999f || currentView.isEmpty())
+                                 && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && paintCache.skipBackdrop;
+    if (! plateCoversView)
+        g.fillAll (juce::Colour (0xff090909));
     if (! roomPlate.isValid())
     {
         g.fillAll (juce::Colour (0xff808080));
@@ -274,9 +280,7 @@ void VantView::paintAmpGlow (juce::Graphics& g, float L)
     if (ampGlowSprite.getWidth() != juce::jmax (1, w) || ampGlowSprite.getHeight() != juce::jmax (1, h))
         ampGlowSprite = radialSprite (w, h, juce::Colour (0xffff9a4a), { r, 1.15f * r + 0.25f * r }, { r, 0.15f * r },
                                       { 0.0f, 0.0f, 2.0f * r, 2.3f * r });
-    g.setOpacity (level);
-    g.drawImageAt (ampGlowSprite, juce::roundToInt (c.x - r), juce::roundToInt (c.y - 1.15f * r));
-    g.setOpacity (1.0f);
+    paintCache.ampGlow.draw (g, ampGlowSprite, level, juce::roundToInt (c.x - r), juce::roundToInt (c.y - 1.15f * r));
 }
 
 void VantView::paintCablePulses (juce::Graphics& g)
@@ -341,9 +345,8 @@ void VantView::paintWarmLight (juce::Graphics& g, float L)
     const int side = (int) std::ceil (2.0f * r);
     if (warmLightSprite.getWidth() != juce::jmax (1, side))
         warmLightSprite = radialSprite (side, side, juce::Colour (0xffffd8a0), { r, r }, { 2.0f * r, r }, { 0.0f, 0.0f, 2.0f * r, 2.0f * r });
-    g.setOpacity (juce::jlimit (0.0f, 1.0f, level));
-    g.drawImageAt (warmLightSprite, juce::roundToInt (c.x - r), juce::roundToInt (c.y - r));
-    g.setOpacity (1.0f);
+    paintCache.warmLight.draw (g, warmLightSprite, juce::jlimit (0.0f, 1.0f, level), juce::roundToInt (c.x - r),
+                               juce::roundToInt (c.y - r));
 }
 
 void VantView::paintFadeIn (juce::Graphics& g)

@@ -1,0 +1,78 @@
+#include "room/FadedGlow.h"
+
+int FadedGlow::opacityByte (float opacity)
+{
+    return juce::Colours::black.withAlpha (opacity).getAlpha();
+}
+
+void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
+{
+    source = sprite.getPixelData();
+    fadedAlpha = alpha;
+    bands.clear();
+    const int w = sprite.getWidth(), h = sprite.getHeight();
+    faded = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    // The renderer's image fill scales a run of pixels by (255 * (alpha + 1)) >> 8 and blends at full
+    // strength from 254 up; only the first pixel of each clipped row run gets alpha + 1 (at most one
+    // level brighter).
+    auto scale = (juce::uint32) ((255 * (alpha + 1)) >> 8);
+    if (scale >= 0xfe)
+        scale = 256;
+    const juce::Image::BitmapData from (sprite, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (faded, juce::Image::BitmapData::writeOnly);
+    constexpr int bandRows = 8;
+    int bandFirst = -1, bandLast = -1;
+    for (int y = 0; y < h; ++y)
+    {
+        auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
+        auto* d = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+        {
+            const auto even = (scale * s[x].getEvenBytes() >> 8) & 0x00ff00ffu;
+            const auto odd = (scale * s[x].getOddBytes() >> 8) & 0x00ff00ffu;
+            d[x].setARGB ((juce::uint8) (odd >> 16), (juce::uint8) (even >> 16), (juce::uint8) odd, (juce::uint8) even);
+            if ((even | odd) != 0)
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first >= 0)
+        {
+            bandFirst = bandFirst < 0 ? first : juce::jmin (bandFirst, first);
+            bandLast = juce::jmax (bandLast, last);
+        }
+        if (y % bandRows == bandRows - 1 || y == h - 1)
+        {
+            const int top = y - y % bandRows;
+            if (bandFirst >= 0)
+                bands.push_back ({ { bandFirst, top }, faded.getClippedImage ({ bandFirst, top, bandLast + 1 - bandFirst, y + 1 - top }) });
+            bandFirst = bandLast = -1;
+        }
+    }
+}
+
+void FadedGlow::draw (juce::Graphics& g, const juce::Image& sprite, float opacity, int x, int y)
+{
+    const int alpha = opacityByte (opacity);
+    if (alpha <= 0 || ! sprite.isValid())
+    {
+        g.setOpacity (1.0f);
+        return; // the renderer's scale of 1/256 leaves every pixel as it was
+    }
+    if (! enabled || sprite.getFormat() != juce::Image::ARGB || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        // Scaled contexts resample the sprite: draw it as it stands.
+        g.setOpacity (opacity);
+        g.drawImageAt (sprite, x, y);
+        g.setOpacity (1.0f);
+        return;
+    }
+    g.setOpacity (1.0f);
+    if (source != sprite.getPixelData() || fadedAlpha != alpha || ! faded.isValid())
+        rebuild (sprite, alpha);
+    for (const auto& band : bands)
+        g.drawImageAt (band.image, x + band.at.x, y + band.at.y);
+}

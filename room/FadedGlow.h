@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// A soft glow sprite (premultiplied ARGB, mostly transparent corners) drawn at a low opacity.
+//
+// The software renderer blends an image at opacity byte a by scaling each source component by
+// (255 (a + 1) >> 8) / 256 (rounded down) before the usual source-over blend. This keeps a copy of
+// the sprite with that scaling already done for the current byte, cut into bands trimmed to where the
+// copy is not wholly transparent; drawing the bands at full opacity writes the same pixels as drawing
+// the sprite at that opacity (the renderer scales the first pixel of each clipped row by a + 1, so
+// that one pixel may be one level darker), without visiting the pixels the glow cannot change.
+// The copy is rebuilt when the sprite or the opacity byte changes (the glows change byte every few
+// seconds at most).
+//
+// Message thread only (painting).
+class FadedGlow
+{
+public:
+    // Draws `sprite` with its top-left at (x, y) as g.setOpacity (opacity), g.drawImageAt and
+    // g.setOpacity (1.0f) would; g is left at full opacity.
+    void draw (juce::Graphics& g, const juce::Image& sprite, float opacity, int x, int y);
+
+    // Off: draw the sprite itself every time (the reference the renders are checked against).
+    bool enabled = true;
+
+    // The opacity byte the renderer uses for a float opacity.
+    static int opacityByte (float opacity);
+
+private:
+    void rebuild (const juce::Image& sprite, int alpha);
+
+    // Bands of a few rows of the scaled copy, each cut to the columns where some row of it is not
+    // transparent; `at` is the band's top-left in the sprite.
+    struct Band
+    {
+        juce::Point<int> at;
+        juce::Image image;
+    };
+    juce::Image faded; // the scaled copy, same size as the sprite
+    std::vector<Band> bands;
+    juce::ImagePixelData::Ptr source;         // the sprite the copy was made from
+    int fadedAlpha = -1;
+};
+
+// The room's per-frame painting shortcuts: the two soft glows drawn over the room every frame, and
+// the backdrop fill the plate covers.
+struct RoomPaintCache
+{
+    FadedGlow warmLight, ampGlow;
+    bool skipBackdrop = true; // the room's plate covers the view: no backdrop fill under it
+    // Off: every layer is drawn from its sources (the reference the cached frames are checked against).
+    void setEnabled (bool on)
+    {
+        warmLight.enabled = ampGlow.enabled = skipBackdrop = on;
+    }
+};
