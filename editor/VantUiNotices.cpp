@@ -201,8 +201,15 @@ void VantUi::showEqCharacterMenu()
     menu.addSectionHeader ("EQ character");
     menu.addItem (1, "Clean", true, ! warm);
     menu.addItem (2, "Warm - subtle harmonics", true, warm);
+    // The menu takes the editor's look (a menu window is a desktop window of its own) and opens at the
+    // mouse over the pedal; targeting the whole view would put it below the editor's window.
+    menu.setLookAndFeel (&lookAndFeel);
+    const auto viewArea = view->getScreenBounds();
+    const auto mouse = juce::Desktop::getMousePosition();
+    const auto at = viewArea.contains (mouse) ? mouse : viewArea.getCentre();
+    const auto options = juce::PopupMenu::Options().withTargetComponent (view.get()).withTargetScreenArea ({ at.x, at.y, 1, 1 });
     juce::Component::SafePointer<VantUi> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (view.get()), [safe] (int result) {
+    menu.showMenuAsync (options, [safe] (int result) {
         if (auto* ui = safe.getComponent())
             ui->applyEqCharacterChoice (result);
     });

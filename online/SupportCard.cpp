@@ -25,11 +25,34 @@ void styleField (juce::TextEditor& field, const juce::String& placeholder)
 }
 } // namespace
 
+void WrappingHintField::setHint (const juce::String& text, juce::Colour colour)
+{
+    hintColour = colour;
+    setTextToShowWhenEmpty (text, colour);
+}
+
+void WrappingHintField::paintOverChildren (juce::Graphics& g)
+{
+    const auto hint = getTextToShowWhenEmpty();
+    if (hint.isNotEmpty() && ! hasKeyboardFocus (false) && getTotalNumChars() == 0)
+    {
+        const auto area = getLocalBounds().withTrimmedLeft (getLeftIndent()).withTrimmedTop (getTopIndent()).withTrimmedRight (getLeftIndent());
+        juce::AttributedString text;
+        text.append (hint, getFont(), hintColour);
+        text.setWordWrap (juce::AttributedString::byWord);
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) area.getWidth());
+        layout.draw (g, area.toFloat());
+    }
+    getLookAndFeel().drawTextEditorOutline (g, getWidth(), getHeight(), *this);
+}
+
 SupportCard::SupportCard()
 {
     styleField (emailField, "you@example.com - where the answer goes");
     styleField (subjectField, "A few words");
-    styleField (messageField, "What you did, what happened, what you expected - or just the question.");
+    styleField (messageField, {});
+    messageField.setHint ("What you did, what happened, what you expected - or just the question.", white (0.35f));
     messageField.setMultiLine (true, true);
     messageField.setReturnKeyStartsNewLine (true);
 
@@ -150,7 +173,7 @@ void SupportCard::resized()
 {
     const auto g = geometry();
     const bool form = ticket < 1;
-    for (auto* f : { &emailField, &subjectField, &messageField })
+    for (auto* f : std::initializer_list<juce::TextEditor*> { &emailField, &subjectField, &messageField })
         f->setVisible (form);
     const float fieldW = juce::jmax (g.iw - 120.0f, 0.0f);
     emailField.setBounds (juce::Rectangle<float> (g.x0 + 120.0f, g.r, fieldW, 30.0f).toNearestInt());

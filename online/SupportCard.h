@@ -12,6 +12,18 @@
 // Response back to the message thread with callAsync and a weak reference to the card. The card owns
 // the thread and its cancel token: its destructor cancels the call in flight and joins the thread, so
 // no thread outlives the card (or the plug-in library that holds its code).
+// A multi-line text field whose hint, shown while it is empty and unfocused, wraps over the field's
+// lines (JUCE's own hint is one line, cut off with an ellipsis).
+class WrappingHintField : public juce::TextEditor
+{
+public:
+    void setHint (const juce::String& text, juce::Colour colour);
+    void paintOverChildren (juce::Graphics& g) override;
+
+private:
+    juce::Colour hintColour;
+};
+
 class SupportCard : public juce::Component
 {
 public:
@@ -31,7 +43,8 @@ public:
     int ticket = 0;
     bool sending = false;
 
-    juce::TextEditor emailField, subjectField, messageField;
+    juce::TextEditor emailField, subjectField;
+    WrappingHintField messageField;
     juce::TextButton sendButton { "Send" }, dismissButton { "Not now" };
 
     ServerApi::Limits limits; // the product's 12 s budget; tests shorten it

@@ -153,7 +153,8 @@ void VantView::paintRecentList (juce::Graphics& g, const ZB::Tape::Song* song)
         else
         {
             g.setColour (lit ? amber : dark);
-            g.drawText (recentDetailText (e), detail, juce::Justification::centredLeft, true);
+            // A section with a ramp runs a little wider than the row: narrowed to fit, its cap stays readable.
+            g.drawFittedText (recentDetailText (e), detail.toNearestInt(), juce::Justification::centredLeft, 1, 0.7f);
         }
         g.setColour (dark);
         g.fillRect (x, y + h, w, 1.0f);

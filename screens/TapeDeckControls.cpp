@@ -16,6 +16,15 @@ juce::Rectangle<float> boundsOfMapped (juce::Rectangle<float> box, const juce::A
 {
     return box.transformedBy (t); // bounding box of the four mapped corners
 }
+
+// The LEVEL box and the deck's LEVEL knob (the editor's "tape_LEVEL" control) show one level: the knob
+// follows the box without notifying, as the player already holds the value.
+void storeTapeLevel (const VantView& view, ZB::Tape::Player& p, float level)
+{
+    p.level.store (level);
+    if (auto* knob = view.sliderFor ("tape_LEVEL"))
+        knob->setValue (level, juce::dontSendNotification);
+}
 } // namespace
 
 bool VantView::toTapeScreenPoint (juce::Point<float> viewPoint, juce::Point<float>& out) const
@@ -188,7 +197,7 @@ void VantView::clickTapeSettingBox (const TapeDeckBox& box, juce::Point<float> s
                 p.speed.store (p.cap.load());
             break;
         case 5:
-            p.level.store (juce::jlimit (0.0f, 1.0f, p.level.load() + d));
+            storeTapeLevel (*this, p, juce::jlimit (0.0f, 1.0f, p.level.load() + d));
             break;
         default:
             break;
@@ -225,7 +234,7 @@ bool VantView::keyTapeNumberEntry (const juce::KeyPress& key)
                     if (p.cap.load() < p.speed.load())
                         p.speed.store (p.cap.load());
                     break;
-                case 5: p.level.store (juce::jlimit (0.0f, 1.0f, e)); break;
+                case 5: storeTapeLevel (*this, p, juce::jlimit (0.0f, 1.0f, e)); break;
                 default: break;
             }
         }

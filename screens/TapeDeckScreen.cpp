@@ -17,6 +17,14 @@ void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, j
 {
     g.drawText (s, r, j, true);
 }
+
+// The help line runs the whole width of the screen: a line a little too wide (the loaded-song hint is
+// about 1210 of 1140 pixels at 31 px) is narrowed to fit, so it is read to its end; far too wide
+// still ends in an ellipsis.
+void helpText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r)
+{
+    g.drawFittedText (s, r.toNearestInt(), juce::Justification::centredLeft, 1, 0.7f);
+}
 } // namespace
 
 juce::String formatTapeTime (double seconds)
@@ -277,15 +285,15 @@ const juce::Image& VantView::renderTapeScreen()
     if (p.loadMessage.isNotEmpty() && deck.entryBox == 0)
     {
         g.setColour (C (TapeColours::warning));
-        text (g, p.loadMessage, help, juce::Justification::centredLeft);
+        helpText (g, p.loadMessage, help);
     }
     else
     {
         g.setColour (dark);
-        text (g, deck.entryBox != 0 ? "type the number, then Enter  .  Esc keeps the old one"
-                 : song != nullptr  ? "drag on the strip for A-B  .  click a number to type it  .  Space plays and pauses"
-                                    : "click a number to type it",
-              help, juce::Justification::centredLeft);
+        helpText (g, deck.entryBox != 0 ? "type the number, then Enter  .  Esc keeps the old one"
+                     : song != nullptr  ? "drag on the strip for A-B  .  click a number to type it  .  Space plays and pauses"
+                                        : "click a number to type it",
+                  help);
     }
 
     paintRecentList (g, song.get());

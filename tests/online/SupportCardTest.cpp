@@ -153,3 +153,30 @@ TEST (SupportCardLifetime, DestroyingWhileSendingCancelsAndJoins)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100); // the late reply finds no card
     SUCCEED();
 }
+
+// The empty message field shows its whole hint, wrapped over the lines of the field, not one line
+// cut off with an ellipsis ("... what you expected - or ju...").
+TEST_F (SupportFixture, EmptyMessageFieldShowsItsWholeHintWrapped)
+{
+    card.setSize (560, 440);
+    auto& field = card.messageField;
+    ASSERT_GT (field.getHeight(), 80);
+    juce::Image image (juce::Image::ARGB, field.getWidth(), field.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        field.paintEntireComponent (g, false);
+    }
+    // Hint pixels (lighter than the field's dark background) in the bands of the first two text lines.
+    const auto lineHeight = field.getFont().getHeight();
+    auto lightInLine = [&] (int line) {
+        const int top = field.getTopIndent() + juce::roundToInt (lineHeight * (0.1f + (float) line)), bottom = top + juce::roundToInt (lineHeight * 0.8f);
+        int light = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = field.getLeftIndent(); x < field.getWidth() - 4; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.3f)
+                    ++light;
+        return light;
+    };
+    EXPECT_GT (lightInLine (0), 40) << "the hint's first line";
+    EXPECT_GT (lightInLine (1), 40) << "the hint's second line";
+}

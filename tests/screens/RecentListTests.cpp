@@ -258,3 +258,22 @@ TEST_F (RecentFixture, DeletedSongFileIsDroppedWithinASecond)
     EXPECT_TRUE (ZB::Tape::readSongList().empty());
 }
 } // namespace
+
+// A section with a ramp and its cap ("12:06 - 12:14   80% +10% to 100%") is wider than the row: it is
+// narrowed to fit, so the cap stays readable instead of ending in "to ...".
+TEST_F (RecentFixture, LongDetailIsNarrowedToTheRowNotCutOff)
+{
+    auto list = makeEntries (1);
+    list[0].a = 726.0;
+    list[0].b = 734.0;
+    list[0].speed = 0.8f;
+    list[0].ramp = 0.1f;
+    list[0].cap = 1.0f;
+    ZB::Tape::writeSongList (list);
+    view->deck.recentReadTime = 0;
+    const auto image = view->renderTapeScreen();
+    EXPECT_EQ (recentDetailText (list[0]), "12:06 - 12:14   80% +10% to 100%");
+    EXPECT_GT (textMatch (image, "12:06 - 12:14   80% +10% to 100%", { 1278, 104, 436, 34 }, tapeFont (32, false),
+                          juce::Colour (TapeColours::dark), juce::Justification::centredLeft, true),
+               0.97f);
+}

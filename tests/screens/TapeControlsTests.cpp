@@ -252,3 +252,23 @@ TEST_F (DeckFixture, SongPlaysSlowedThroughTheCoreWithItsPitchAndRampsUp)
     EXPECT_NEAR (p.speed.load(), 1.0f, 1e-6);
 }
 } // namespace
+
+// The deck's LEVEL knob and its LEVEL box show one level: a typed level or a "-" press turns the knob
+// too, so a later drag on the knob starts from the level the box shows (not from a stale one).
+TEST_F (DeckFixture, LevelBoxTurnsTheLevelKnob)
+{
+    auto& p = core.tape;
+    juce::Slider knob;
+    knob.setRange (0.0, 1.0, 0.01);
+    knob.setValue (0.8, juce::dontSendNotification);
+    knob.onValueChange = [&] { p.level.store ((float) knob.getValue()); };
+    view->bindSlider ("tape_LEVEL", &knob);
+
+    clickScreen (1110, 420);
+    type ("150\n");
+    EXPECT_NEAR (p.level.load(), 1.0f, 1e-6);
+    EXPECT_NEAR (knob.getValue(), 1.0, 1e-6);
+    clickScreen (1020 + 28, 420); // "-"
+    EXPECT_NEAR (p.level.load(), 0.95f, 1e-6);
+    EXPECT_NEAR (knob.getValue(), 0.95, 1e-6);
+}

@@ -80,8 +80,10 @@ TEST_F (DeckFixture, LoadedSongDrawsStripSectionLabelsAndMeter)
     p.meter.store (0.06f);
     const auto quiet = view->renderTapeScreen();
     EXPECT_EQ (pixelAt (quiet, 1020 + 12 + 5, 306 + 48), dark);
+    // The help line is wider than the screen at its size: it is narrowed to fit, so its end "Space plays
+    // and pauses" is read whole instead of "Space plays an...".
     EXPECT_GT (textMatch (image, "drag on the strip for A-B  .  click a number to type it  .  Space plays and pauses", { 60, 466, 1140, 30 },
-                          tapeFont (31, false), dark),
+                          tapeFont (31, false), dark, juce::Justification::centredLeft, true),
                0.97f);
 }
 
