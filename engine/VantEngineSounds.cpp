@@ -19,6 +19,15 @@ bool loadModel (LstmModel& model, const juce::MemoryBlock* bytes)
     return bytes != nullptr && model.load (bytes->getData(), bytes->getSize());
 }
 
+// The drive and amplifier models learnt inputs up to 3 full scale (tools/sound/dataset.py). Past 1 the
+// input bends smoothly (slope 1 at the knee) towards a ceiling of 2, so no input trim or drive level
+// feeds a model what it never saw: the chain saturates there instead of jumping or folding back.
+inline float modelHeadroom (float x) noexcept
+{
+    const float a = std::abs (x);
+    return a <= 1.0f ? x : std::copysign (1.0f + std::tanh (a - 1.0f), x);
+}
+
 // The room key while the room-shaped responses are off: (7, 3, 0).
 constexpr int roomKeyOff = 7 * 10000 + 3 * 100 + 0;
 } // namespace
@@ -44,9 +53,18 @@ juce::dsp::Convolution& VantEngine::convolution (Conv which) noexcept
 
 //==============================================================================
 // Models.
-float VantEngine::driveModelStep (float x, float c) noexcept { return driveModel.step (x, &c, 1); }
-float VantEngine::ampLeftStep (float x) noexcept { return ampLeftModel.step (x); }
-float VantEngine::ampRightStep (float x) noexcept { return ampRightModel.step (x); }
+float VantEngine::driveModelStep (float x, float c) noexcept
+{
+    return driveModel.step (driveModel.isLoaded() ? modelHeadroom (x) : x, &c, 1);
+}
+float VantEngine::ampLeftStep (float x) noexcept
+{
+    return ampLeftModel.step (ampLeftModel.isLoaded() ? modelHeadroom (x) : x);
+}
+float VantEngine::ampRightStep (float x) noexcept
+{
+    return ampRightModel.step (ampRightModel.isLoaded() ? modelHeadroom (x) : x);
+}
 float VantEngine::fullChainAStep (float x) noexcept { return fullChainModelA.step (x); }
 float VantEngine::fullChainBStep (float x) noexcept { return fullChainModelB.step (x); }
 
