@@ -26,12 +26,12 @@ LEVEL_DB = -12.0
 
 CABINETS = {
     # Large closed box, four speakers: deep resonance, darker top.
-    "cabL.wav": dict(length=2048, hp=55.0, res_f=100.0, res_db=9.0, res_q=0.9,
+    "cabL.wav": dict(length=2048, hp=55.0, res_f=100.0, res_db=13.5, res_q=0.9,
                      pres_f=2800.0, pres_db=6.0, pres_q=1.2, lp=5600.0, lp_order=6,
                      ripple=[(1400.0, 2.0, 3.0), (4200.0, -2.0, 4.0)],
                      echo_ms=0.55, echo_gain=0.22),
     # Smaller box, two speakers: higher resonance, a brighter and narrower presence.
-    "cabR.wav": dict(length=2048, hp=60.0, res_f=110.0, res_db=8.0, res_q=1.0,
+    "cabR.wav": dict(length=2048, hp=60.0, res_f=110.0, res_db=12.5, res_q=1.0,
                      pres_f=3200.0, pres_db=6.5, pres_q=1.5, lp=6200.0, lp_order=6,
                      ripple=[(900.0, -2.0, 2.5), (2100.0, 1.5, 3.0)],
                      echo_ms=0.35, echo_gain=0.18),
