@@ -33,7 +33,7 @@ def amp_input(rng, seconds):
 
 
 # Pushed playing: a share of the clips is raised to a peak of 0..+9.5 dBFS (1 to 3 full scale), past the
-# engine's model headroom (inputs above 1 approach a ceiling of 2, engine/VantEngineSounds.cpp), so the
+# engine's model headroom (inputs above full scale bend towards 1.2, engine/VantEngineSounds.cpp), so the
 # models stay sane over everything the input trim and level can feed them.
 LOUD_SHARE = 0.3
 LOUD_PEAK_DB = (0.0, 9.5)
