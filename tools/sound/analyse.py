@@ -235,7 +235,7 @@ def main():
     if args.render:
         chain = goals.Chain(args.render, os.path.join(args.sound, "default.zbb"))
         m = goals.measure_all(chain)
-        report["goals"] = {name: {"figure": fig, "met": ok} for name, fig, ok in goals.verdict(m)}
+        report["goals"] = {name: {"figure": fig, "met": bool(ok)} for name, fig, ok in goals.verdict(m)}
         report["chain_goal_measures"] = {k: v for k, v in m.items() if k not in ("curves", "curves_hz")}
         for name, fig, ok in goals.verdict(m):
             print(f"{'ok ' if ok else 'NO '} {name:32s} {fig}")

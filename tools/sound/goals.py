@@ -203,7 +203,13 @@ def verdict(m):
     folds = [r for r in m["pushed"] if any(b < a - 1e-3 for a, b in zip(r["thd"], r["thd"][1:]))]
     lines.append(("pushed level steps, dB", f"{min(steps):+.2f}..{max(steps):+.2f}",
                   min(steps) >= -1 and max(steps) <= 3))
-    lines.append(("pushed THD falls in cases", f"{len(folds)} of {len(m['pushed'])}", not folds))
+    # Where the tone already distorts (THD at least 30 % before the step) the amplifier should compress.
+    hot = [s for r in m["pushed"] for s, t in zip(r["steps_db"], r["thd"]) if t >= 0.30]
+    lines.append(("steps from THD >= 30 %, dB", f"{min(hot):+.2f}..{max(hot):+.2f}" if hot else "none",
+                  not hot or (min(hot) >= -1 and max(hot) <= 3)))
+    falls = [1 - b / a for r in m["pushed"] for a, b in zip(r["thd"], r["thd"][1:]) if b < a]
+    lines.append(("pushed THD falls in cases", f"{len(folds)} of {len(m['pushed'])}"
+                  + (f" (largest {100 * max(falls):.0f} % of itself)" if falls else ""), not folds))
     lines.append(("crest -12 dBFS phrase, dB", f"{m['crest_db']['-12dBFS']:.1f}", m["crest_db"]["-12dBFS"] >= 16))
     return lines
 
