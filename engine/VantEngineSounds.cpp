@@ -19,6 +19,19 @@ bool loadModel (LstmModel& model, const juce::MemoryBlock* bytes)
     return bytes != nullptr && model.load (bytes->getData(), bytes->getSize());
 }
 
+// The drive and amplifier models learnt inputs up to 3 full scale (tools/sound/dataset.py). Past full
+// scale the input bends smoothly (slope 1 at the knee) towards headroomCeiling, so no input trim or drive
+// level feeds a model what it never saw: the chain saturates there instead of jumping or folding back.
+// 1.2: past it the amplifier models' level for a held tone stops rising and begins to fall.
+constexpr float headroomCeiling = 1.2f;
+
+inline float modelHeadroom (float x) noexcept
+{
+    constexpr float span = headroomCeiling - 1.0f;
+    const float a = std::abs (x);
+    return a <= 1.0f ? x : std::copysign (1.0f + span * std::tanh ((a - 1.0f) / span), x);
+}
+
 // The room key while the room-shaped responses are off: (7, 3, 0).
 constexpr int roomKeyOff = 7 * 10000 + 3 * 100 + 0;
 } // namespace
@@ -44,9 +57,18 @@ juce::dsp::Convolution& VantEngine::convolution (Conv which) noexcept
 
 //==============================================================================
 // Models.
-float VantEngine::driveModelStep (float x, float c) noexcept { return driveModel.step (x, &c, 1); }
-float VantEngine::ampLeftStep (float x) noexcept { return ampLeftModel.step (x); }
-float VantEngine::ampRightStep (float x) noexcept { return ampRightModel.step (x); }
+float VantEngine::driveModelStep (float x, float c) noexcept
+{
+    return driveModel.step (driveModel.isLoaded() ? modelHeadroom (x) : x, &c, 1);
+}
+float VantEngine::ampLeftStep (float x) noexcept
+{
+    return ampLeftModel.step (ampLeftModel.isLoaded() ? modelHeadroom (x) : x);
+}
+float VantEngine::ampRightStep (float x) noexcept
+{
+    return ampRightModel.step (ampRightModel.isLoaded() ? modelHeadroom (x) : x);
+}
 float VantEngine::fullChainAStep (float x) noexcept { return fullChainModelA.step (x); }
 float VantEngine::fullChainBStep (float x) noexcept { return fullChainModelB.step (x); }
 

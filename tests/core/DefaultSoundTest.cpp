@@ -247,3 +247,140 @@ TEST (DefaultSound, PolarityAndGainOfTheModels)
     EXPECT_GT (lowGain, 0.0);
     EXPECT_GT (decibels (std::abs (highGain) / lowGain), 20.0);
 }
+
+//==============================================================================
+// The chain's shape and dynamics with the committed bundle, measured on the engine's output (before
+// the core's limiter), as tools/sound/goals.py measures them through the renderer.
+namespace
+{
+struct ChainSetting
+{
+    bool driveOn = true;
+    float drive = 0.8f, trimDb = 0.0f;
+};
+
+// A sine through a fresh engine (no reverb tail or auto-level state from an earlier tone); returns the
+// left output.
+std::vector<float> throughChain (const vant::SoundPayload& set, ChainSetting s, double hz, double dBFS, double seconds)
+{
+    vant::VantEngine engine;
+    engine.prepare (48000.0, 256);
+    juce::String message;
+    EXPECT_TRUE (engine.loadSounds (set, message)) << message;
+    engine.params.driveOn = s.driveOn;
+    engine.params.dist = s.drive;
+    engine.params.inputTrimDb = s.trimDb;
+    engine.prepare (48000.0, 256);
+    const int n = (int) (48000.0 * seconds);
+    std::vector<float> in ((size_t) n), left ((size_t) n), right ((size_t) n);
+    const double a = std::pow (10.0, dBFS / 20.0);
+    for (int i = 0; i < n; ++i)
+        in[(size_t) i] = (float) (a * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0));
+    for (int offset = 0; offset < n; offset += 256)
+        engine.process (in.data() + offset, left.data() + offset, right.data() + offset, std::min (256, n - offset));
+    return left;
+}
+
+// Amplitude of the component at hz over y[from..], by correlation (whole periods for 1 kHz multiples).
+double amplitudeAt (const std::vector<float>& y, size_t from, double hz)
+{
+    double s = 0.0, c = 0.0;
+    for (size_t i = from; i < y.size(); ++i)
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * hz * (double) i / 48000.0;
+        s += y[i] * std::sin (w);
+        c += y[i] * std::cos (w);
+    }
+    return 2.0 * std::hypot (s, c) / (double) (y.size() - from);
+}
+
+double thdAt1k (const std::vector<float>& y, size_t from)
+{
+    double harmonics = 0.0;
+    for (int k = 2; k <= 10; ++k)
+        harmonics += std::pow (amplitudeAt (y, from, 1000.0 * k), 2.0);
+    return std::sqrt (harmonics) / amplitudeAt (y, from, 1000.0);
+}
+
+// Response at -20 dBFS re 1 kHz, in dB, at each frequency.
+std::vector<double> responseDb (const vant::SoundPayload& set, ChainSetting s, const std::vector<double>& hz)
+{
+    auto at = [&] (double f) { return amplitudeAt (throughChain (set, s, f, -20.0, 0.3), 7200, f); };
+    const double reference = at (1000.0);
+    std::vector<double> out;
+    for (double f : hz)
+        out.push_back (decibels (at (f) / reference));
+    return out;
+}
+} // namespace
+
+// A guitar cabinet's body: 100-160 Hz at 0..+10 dB re 1 kHz with the default tone, the low -3 dB corner at
+// or below 90 Hz, a presence rise in 2-4 kHz and a top that closes between 4.5 and 7 kHz; the drive pedal
+// off keeps that shape within 6 dB, and no drive setting lifts the low corner above 120 Hz.
+TEST (DefaultSound, ChainKeepsACabinetsLowEndAtEveryDrive)
+{
+    const auto set = embeddedSet();
+    const std::vector<double> hz { 90.0, 100.0, 125.0, 160.0, 2500.0, 3200.0, 4500.0, 7000.0 };
+    const auto standard = responseDb (set, {}, hz);
+    for (size_t i = 1; i <= 3; ++i)
+    {
+        EXPECT_GE (standard[i], 0.0) << hz[i];
+        EXPECT_LE (standard[i], 10.0) << hz[i];
+    }
+    EXPECT_GE (standard[0], -3.0);
+    EXPECT_GE (std::max (standard[4], standard[5]), 3.0);
+    EXPECT_LE (std::max (standard[4], standard[5]), 12.0);
+    EXPECT_GE (standard[6], -3.0);
+    EXPECT_LT (standard[7], -3.0);
+
+    const auto off = responseDb (set, { false, 0.8f, 0.0f }, hz);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR (off[i], standard[i], 6.0) << "drive off at " << hz[i] << " Hz";
+
+    for (float drive : { 0.0f, 0.25f, 0.5f, 1.0f })
+    {
+        const auto r = responseDb (set, { true, drive, 0.0f }, { 120.0 });
+        EXPECT_GE (r[0], -3.0) << "drive " << drive;
+    }
+}
+
+// Touch: soft playing stays nearly clean with the default tone (the first set had 3.6 % at -40 dBFS; the
+// aim is under 1.5 %), hard playing distorts.
+TEST (DefaultSound, SoftPlayingIsCleanAndHardPlayingDistorts)
+{
+    const auto set = embeddedSet();
+    EXPECT_LT (thdAt1k (throughChain (set, {}, 1000.0, -40.0, 0.5), 12000), 0.03);
+    EXPECT_GT (thdAt1k (throughChain (set, {}, 1000.0, -6.0, 0.5), 12000), 0.30);
+}
+
+// Pushed: at every drive and input trim, each 6 dB step of a 1 kHz tone from -12 to 0 dBFS raises the
+// output by at most the step and lowers it by no more than 1 dB, and the distortion does not fall (beyond
+// the spread of a fully saturated chain, a tenth of itself): the chain compresses, it does not jump or
+// fold back when the input trim drives the models past full scale.
+TEST (DefaultSound, PushedInputCompressesWithoutFoldingBack)
+{
+    const auto set = embeddedSet();
+    for (bool on : { false, true })
+        for (float drive : { 0.0f, 0.5f, 0.8f, 1.0f })
+            for (float trim : { -12.0f, 0.0f, 12.0f, 24.0f })
+            {
+                if (! on && drive != 0.8f)
+                    continue;
+                SCOPED_TRACE (juce::String ("drive ") + (on ? juce::String (drive) : "off") + ", trim " + juce::String (trim));
+                double lastLevel = 0.0, lastThd = 0.0;
+                for (double level : { -12.0, -6.0, 0.0 })
+                {
+                    const auto y = throughChain (set, { on, drive, trim }, 1000.0, level, 1.0);
+                    const double out = decibels (rms (y, 43200)), distortion = thdAt1k (y, 43200);
+                    EXPECT_TRUE (std::isfinite (out));
+                    if (level > -12.0)
+                    {
+                        EXPECT_GE (out - lastLevel, -1.0) << level;
+                        EXPECT_LE (out - lastLevel, 6.5) << level;
+                        EXPECT_GE (distortion, 0.9 * lastThd) << level;
+                    }
+                    lastLevel = out;
+                    lastThd = distortion;
+                }
+            }
+}

@@ -26,13 +26,13 @@ LEVEL_DB = -12.0
 
 CABINETS = {
     # Large closed box, four speakers: deep resonance, darker top.
-    "cabL.wav": dict(length=2048, hp=68.0, res_f=95.0, res_db=5.0, res_q=1.6,
-                     pres_f=2600.0, pres_db=4.5, pres_q=1.4, lp=4800.0, lp_order=6,
-                     ripple=[(1400.0, 2.0, 3.0), (3600.0, -3.0, 4.0)],
+    "cabL.wav": dict(length=2048, hp=55.0, res_f=100.0, res_db=13.5, res_q=0.9,
+                     pres_f=2800.0, pres_db=6.0, pres_q=1.2, lp=5600.0, lp_order=6,
+                     ripple=[(1400.0, 2.0, 3.0), (4200.0, -2.0, 4.0)],
                      echo_ms=0.55, echo_gain=0.22),
     # Smaller box, two speakers: higher resonance, a brighter and narrower presence.
-    "cabR.wav": dict(length=2048, hp=75.0, res_f=115.0, res_db=4.0, res_q=1.8,
-                     pres_f=3200.0, pres_db=5.5, pres_q=1.8, lp=5400.0, lp_order=6,
+    "cabR.wav": dict(length=2048, hp=60.0, res_f=110.0, res_db=12.5, res_q=1.0,
+                     pres_f=3200.0, pres_db=6.5, pres_q=1.5, lp=6200.0, lp_order=6,
                      ripple=[(900.0, -2.0, 2.5), (2100.0, 1.5, 3.0)],
                      echo_ms=0.35, echo_gain=0.18),
 }

@@ -60,9 +60,10 @@ DIODE_IS = 0.006     # saturation term relative to the feedback resistor
 
 
 def drive_gain(knob):
-    """Feedback-branch gain for the knob value 0.24..1: audio taper, 0.4 to 40 (+40 dB)."""
+    """Feedback-branch gain for the knob value 0.24..1: 0.4 to 40 (+40 dB) on a squared taper, so the
+    default 0.8 (+22 dB) leaves soft playing nearly clean and the top of the knob still saturates."""
     u = np.clip((knob - 0.24) / 0.76, 0.0, 1.0)
-    return 0.4 * 100.0 ** u
+    return 0.4 * 100.0 ** (u * u)
 
 
 def diode_feedback(v):
@@ -87,7 +88,7 @@ def drive_pedal(x, knob):
     if g.ndim:
         g = up(g)
     xo = filt(one_pole("highpass", 20.0), xo)                 # input coupling
-    branch = filt(one_pole("highpass", 720.0), xo)            # gain leg: 4.7k into 47n
+    branch = filt(one_pole("highpass", 250.0), xo)            # gain leg: 4.7k into 0.135u
     branch = filt(one_pole("lowpass", 6000.0), branch)        # feedback capacitor
     w = diode_feedback(branch * g)
     y = xo + w                                                # the clean path passes unclipped
@@ -137,7 +138,7 @@ VOICINGS = {
     # Right: the tighter voicing, mid push, less low end, a little less gain.
     "ampR": Voicing("ampR", g1=1.4, g2=2.4, out_gain=0.56, pos1=1.0, neg1=2.2,
                     pos2=0.8, neg2=1.5, bias_k=0.25, bias_ms=18.0,
-                    stack=[("hp", 110.0), ("peak", 900.0, 3.5, 0.9), ("high", 3500.0, 1.5)],
+                    stack=[("hp", 60.0), ("peak", 900.0, 3.5, 0.9), ("high", 3500.0, 1.5)],
                     out_lp=6500.0),
 }
 

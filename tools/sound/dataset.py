@@ -32,6 +32,20 @@ def amp_input(rng, seconds):
     return x.astype(np.float32)
 
 
+# Pushed playing: a share of the clips is raised to a peak of 0..+9.5 dBFS (1 to 3 full scale), past the
+# engine's model headroom (inputs above full scale bend towards 1.2, engine/VantEngineSounds.cpp), so the
+# models stay sane over everything the input trim and level can feed them.
+LOUD_SHARE = 0.3
+LOUD_PEAK_DB = (0.0, 9.5)
+
+
+def pushed(rng, x):
+    if rng.random() >= LOUD_SHARE:
+        return x
+    peak = max(float(np.max(np.abs(x))), 1e-9)
+    return (x * (10.0 ** (rng.uniform(*LOUD_PEAK_DB) / 20.0) / peak)).astype(np.float32)
+
+
 def make(model, clips, seconds, seed):
     """Returns inputs [N, T, C] and targets [N, T] as float32 arrays."""
     rng = np.random.default_rng(seed)
@@ -39,28 +53,42 @@ def make(model, clips, seconds, seed):
     xs, ys = [], []
     for _ in range(clips):
         if model == "drive":
-            x = guitar.clip(rng, seconds)
+            x = pushed(rng, guitar.clip(rng, seconds))
             k = knob_track(rng, n)
             y = circuits.drive_pedal(x, k)
             xs.append(np.stack([x, k], 1))
         else:
-            x = amp_input(rng, seconds)
+            x = pushed(rng, amp_input(rng, seconds))
             y = circuits.amplifier(x, model)
             xs.append(x[:, None])
         ys.append(y)
     return np.stack(xs).astype(np.float32), np.stack(ys).astype(np.float32)
 
 
+def tone_ramp(rng, seconds):
+    """A steady tone (50 Hz..2.5 kHz) whose level glides between two values in -30..+9.5 dBFS: what a held
+    note and the level measurements ask of an amplifier, over the whole pushed range."""
+    t = np.arange(int(seconds * guitar.RATE)) / guitar.RATE
+    freq = np.exp(rng.uniform(np.log(50.0), np.log(2500.0)))
+    level_db = np.linspace(*rng.uniform(-30.0, LOUD_PEAK_DB[1], 2), len(t))
+    return (10.0 ** (level_db / 20.0) * np.sin(2 * np.pi * freq * t + rng.uniform(0, 2 * np.pi))).astype(np.float32)
+
+
 def make_sweeps(model, clips, seconds, seed):
-    """Training-only sweep clips at -20..0 dBFS peak, half of them loud (-6..0 dBFS), with the same
-    knob tracks as make(); returns the same shapes."""
+    """Training-only sweep clips at -20..0 dBFS peak, half of them loud (-6..0 dBFS), some pushed past full
+    scale, with the same knob tracks as make(); for the amplifiers every other clip is a tone_ramp instead.
+    Returns the same shapes."""
     rng = np.random.default_rng(seed)
     n = int(seconds * guitar.RATE)
     xs, ys = [], []
     for k in range(clips):
+        if model != "drive" and k % 2 == 1:
+            xs.append(tone_ramp(rng, seconds)[:, None])
+            ys.append(circuits.amplifier(xs[-1][:, 0], model))
+            continue
         x = guitar.pickup(guitar.sweep(rng, seconds)) if rng.random() < 0.5 else guitar.sweep(rng, seconds)
         top = rng.uniform(-6.0, 0.0) if k % 2 == 0 else rng.uniform(-20.0, 0.0)
-        x = (x * 10.0 ** (top / 20.0) / max(np.max(np.abs(x)), 1e-9)).astype(np.float32)
+        x = pushed(rng, (x * 10.0 ** (top / 20.0) / max(np.max(np.abs(x)), 1e-9)).astype(np.float32))
         if model == "drive":
             kn = knob_track(rng, n)
             # The low-gain half of the knob is where the held-out sweep misses most.
