@@ -1,5 +1,7 @@
 #include "core/TapeSong.h"
 
+#include "engine/SoundFileReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -63,9 +65,8 @@ SongPtr decodeSong (const juce::String& path, double targetRate, juce::String& m
     message.clear();
     const juce::File file (path);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // libsndfile parses the header; the length it gives is checked before any sample buffer exists.
+    const auto reader = vant::openSongReader (file);
     if (reader == nullptr)
     {
         message = "Could not read " + file.getFileName() + ".";

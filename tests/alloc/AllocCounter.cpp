@@ -16,17 +16,22 @@ namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t count = 0;
+thread_local std::size_t biggest = 0;
 
-inline void note() noexcept
+inline void note (std::size_t size) noexcept
 {
     if (counting)
+    {
         ++count;
+        biggest = size > biggest ? size : biggest;
+    }
 }
 } // namespace
 
 void vant::test::AllocCounter::start() noexcept
 {
     count = 0;
+    biggest = 0;
     counting = true;
 }
 
@@ -36,27 +41,32 @@ std::size_t vant::test::AllocCounter::stop() noexcept
     return count;
 }
 
+std::size_t vant::test::AllocCounter::largest() noexcept
+{
+    return biggest;
+}
+
 extern "C"
 {
-void* malloc (std::size_t size) { note(); return __libc_malloc (size); }
-void* calloc (std::size_t n, std::size_t size) { note(); return __libc_calloc (n, size); }
-void* realloc (void* p, std::size_t size) { note(); return __libc_realloc (p, size); }
+void* malloc (std::size_t size) { note (size); return __libc_malloc (size); }
+void* calloc (std::size_t n, std::size_t size) { note (n * size); return __libc_calloc (n, size); }
+void* realloc (void* p, std::size_t size) { note (size); return __libc_realloc (p, size); }
 void free (void* p) { __libc_free (p); }
 }
 
 void* operator new (std::size_t size)
 {
-    note();
+    note (size);
     if (auto* p = __libc_malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { note(); return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { note(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { note (size); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { note (size); return __libc_malloc (size == 0 ? 1 : size); }
 void* operator new (std::size_t size, std::align_val_t align)
 {
-    note();
+    note (size);
     if (auto* p = __libc_memalign (static_cast<std::size_t> (align), size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
