@@ -63,6 +63,11 @@ bool openFolder (const juce::File& folder)
     return startDetached ({ "xdg-open", folder.getFullPathName() });
 }
 
+bool revealToUser (const juce::File& file)
+{
+    return openFolder (file.isDirectory() ? file : file.getParentDirectory());
+}
+
 bool isPrivateToUser (const juce::File& file)
 {
     return ownedAndNotWritableByOthers (file.getFullPathName().toRawUTF8())

@@ -18,6 +18,9 @@ bool openUrl (const juce::String& url);
 // Shows a folder in the desktop's file browser.
 bool openFolder (const juce::File& folder);
 
+// Shows where a file lies: opens its containing folder in the desktop's file browser.
+bool revealToUser (const juce::File& file);
+
 // True when the file is owned by this user and no one else may write it or its folder, so a
 // program found there cannot have been planted or swapped by another account.
 bool isPrivateToUser (const juce::File& file);

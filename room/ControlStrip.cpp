@@ -199,6 +199,9 @@ juce::Rectangle<int> VantView::liveRegion() const
     if (auto b = viewButtons.find (view); b != viewButtons.end())
         for (const auto& [name, box] : b->second)
             add (box.expanded (8.0f));
+    if (auto hubs = viewHubs.find (view); hubs != viewHubs.end())
+        for (const auto& hub : hubs->second)
+            add (juce::Rectangle<float> (hub.x - hub.r, hub.y - hub.r, 2 * hub.r, 2 * hub.r).expanded (4.0f));
     if (area.isEmpty())
         return {};
     const int x0 = (int) std::floor (area.getX()), y0 = (int) std::floor (area.getY());

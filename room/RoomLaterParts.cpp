@@ -3,26 +3,15 @@
 // builds a feature replaces its lines here.
 #include "room/VantView.h"
 
-void VantView::showNote (int, const juce::String&, const juce::String&, const juce::String&, const juce::String&, bool) {}
-void VantView::showMessageNote (const juce::String&) {}
-juce::String VantView::noteViewName() const { return "note_blue"; }
 
 bool VantView::paintLampPatch (juce::Graphics&, const juce::String&, const juce::String&, float) { return false; }
 void VantView::paintLedGlow (juce::Graphics&, juce::Point<float>, float, juce::Colour, float) {}
-void VantView::paintRoomNote (juce::Graphics&) {}
-void VantView::paintNoteView (juce::Graphics&) {}
-void VantView::paintRoomFrames (juce::Graphics&) {}
-void VantView::paintCloseUpFrames (juce::Graphics&) {}
 void VantView::paintRoomClock (juce::Graphics&) {}
 void VantView::paintClockView (juce::Graphics&) {}
 void VantView::paintRoomMeter (juce::Graphics&) {}
 void VantView::paintMeterView (juce::Graphics&) {}
 void VantView::paintAboveLights (juce::Graphics&) {}
 void VantView::paintCloseUpLights (juce::Graphics&) {}
-void VantView::roomLightMap() {}
-void VantView::setupFrameSlots() {}
-void VantView::chooseFramePicture (int) {}
-void VantView::clearFramePicture (int) {}
 std::vector<std::pair<int, juce::Rectangle<float>>> VantView::clockButtons() const { return {}; }
 void VantView::applyClockButton (int) {}
 void VantView::tickClock() {}

@@ -99,11 +99,44 @@ struct KnobStrip
     juce::Slider* slider = nullptr; // bound by the editor; not owned
 };
 
-// A picture frame of the room; the scene builder writes only the quad. The frames code keeps the rest.
+// A frame picture warped in perspective into a quad and lit by a light map: the image and where it
+// lies, and the affine transform (plate -> target pixels) it was rendered for.
+struct FrameWarp
+{
+    juce::Image image;
+    juce::Rectangle<int> bounds;
+    juce::AffineTransform transform;
+
+    // Warps the picture into the quad mapped through t, clipped to the light map's area (1900 x 1050
+    // plate pixels without one), each colour channel multiplied by min(light * 0.005446623, 1.15).
+    // Reuses the image while t is the same.
+    void render (const juce::Image& picture, const SceneQuad& quad, const juce::AffineTransform& t,
+                 const juce::Image& lightMap);
+    // Brings a view-pixel record (image, bounds, transform) up to date for the view transform: the plate
+    // warp is rendered once, then only redrawn through the view transform when that changes.
+    static void update (juce::Image& image, juce::Rectangle<int>& bounds, juce::AffineTransform& transform,
+                        FrameWarp& plateWarp, const juce::Image& picture, const SceneQuad& quad,
+                        const juce::AffineTransform& viewTransform, const juce::Image& lightMap);
+};
+
+// A picture frame of the room; the scene builder writes the quad, the frames code the rest.
 struct FrameSlot
 {
     SceneQuad quad;
     bool hasQuad = false;
+    juce::Image picture;             // square, at most 700 x 700; null for an empty frame
+    juce::Image roomImage, viewImage; // as drawn in the room and in the slot's own close-up (view pixels)
+    juce::Rectangle<int> roomBounds, viewBounds;
+    juce::AffineTransform roomTransform, viewTransform;
+    std::map<juce::String, FrameWarp> plateWarps;  // per view ("room" for the room), plate pixels
+    std::map<juce::String, FrameWarp> screenWarps; // close-ups showing this frame among others
+
+    void clearDerived()
+    {
+        roomImage = viewImage = {};
+        plateWarps.clear();
+        screenWarps.clear();
+    }
 };
 
 struct DustMote

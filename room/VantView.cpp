@@ -6,25 +6,9 @@
 #include "core/TapeRecorder.h"
 #include "room/ArtImage.h"
 #include "room/FittedArtCache.h"
+#include "room/VisualActivity.h"
 
 #include <cmath>
-
-namespace
-{
-class ShowingWatcher : public juce::ComponentMovementWatcher
-{
-public:
-    ShowingWatcher (VantView& v) : juce::ComponentMovementWatcher (&v), view (v) {}
-    void componentMovedOrResized (bool, bool) override { view.refreshActivity(); }
-    void componentPeerChanged() override { view.refreshActivity(); }
-    void componentVisibilityChanged() override { view.refreshActivity(); }
-    using juce::ComponentMovementWatcher::componentVisibilityChanged;
-    using juce::ComponentMovementWatcher::componentMovedOrResized;
-
-private:
-    VantView& view;
-};
-} // namespace
 
 VantView::CacheUser::CacheUser() { ZB::FittedArtCache::instance().addUser(); }
 VantView::CacheUser::~CacheUser() { ZB::FittedArtCache::instance().removeUser(); }
@@ -54,7 +38,7 @@ VantView::VantView (const juce::File& folder)
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (true, true);
     rescanTones();
-    activityWatcher = std::make_unique<ShowingWatcher> (*this);
+    activityWatcher = std::make_unique<ZB::VisualActivity> (this, [this] { refreshActivity(); });
     refreshActivity();
 }
 
@@ -383,11 +367,7 @@ void VantView::tick()
     paperEntered = currentView == "paper";
 
     // The tape deck's own bookkeeping while its view is open.
-    if (currentView == "tape" && tapePlayer != nullptr && zoom > 0.02f)
-    {
-        listFinishedTake();
-        dropDeletedSong();
-    }
+    tickTapeDeck();
 
     // Control strip glows.
     const int w = getWidth(), h = getHeight();

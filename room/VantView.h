@@ -3,8 +3,11 @@
 #include "core/PitchDetector.h"
 #include "core/SongList.h"
 #include "room/ArtLoader.h"
+#include "room/NoteSurface.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
+#include "room/TextFieldModel.h"
+#include "screens/TapeDeckState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +27,7 @@ class MetronomeEngine;
 namespace ZB
 {
 class TapeRecorder;
+class VisualActivity;
 namespace Tape
 {
 class Player;
@@ -117,7 +121,6 @@ public:
     void paintMetronomeView (juce::Graphics& g);
     void paintTapeView (juce::Graphics& g);
     void paintPaper (juce::Graphics& g);
-    void roomLightMap();
     void setupFrameSlots();
     void chooseFramePicture (int slot);
     void clearFramePicture (int slot);
@@ -140,6 +143,41 @@ public:
     int recentVisibleRows() const;
     int recentScrollOffset() const;
     void setRecentScrollOffset (int firstRow);
+
+    // ---- tape deck (screen, controls, take panel, recent list; defined in screens/) -----------------
+    const juce::Image& renderTapeScreen();
+    juce::String tapeScreenStateKey();
+    std::vector<TapeDeckBox> tapeDeckBoxes() const;
+    QuadTransform tapeScreenQuad() const;
+    juce::String tapeTitle (const ZB::Tape::Song& song);
+    double tapeTimeAtX (float x) const;
+    void dragTapeDeck (const juce::MouseEvent& e);
+    void releaseTapeDeck();
+    bool toggleTapePlayback();
+    void pauseTape();
+    void tickTapeDeck();
+    void closeTapeEntry();
+    void clickTapeSettingBox (const TapeDeckBox& box, juce::Point<float> p, bool shift);
+    void pressTapeButton (const juce::String& name);
+    bool isTakePanelShown() const;
+    bool takeBlinkOn() const;
+    void paintTakePanel (juce::Graphics& g, juce::Colour amber, juce::Colour dim, juce::Colour dark);
+    bool clickTakePanel (juce::Point<float> p);
+    void pressRec();
+    void stopTake();
+    void pressTakeButton (int index);
+    bool isTakePlaybackLoaded() const;
+    void openTakeFile (const juce::File& file);
+    void takeLoadFinished (const juce::String& error);
+    bool restoreDisplacedSong();
+    void unloadTape();
+    void deleteTake (int takeNumber);
+    void scrollRecentTo (float y);
+    void paintRecentList (juce::Graphics& g, const ZB::Tape::Song* song);
+    bool clickRecentColumn (juce::Point<float> p);
+    void clickRecentRow (int row, juce::Point<float> p);
+    void recentLoadFinished (const juce::String& file, const juce::String& error);
+    void removeSelectedRecent();
 
     // ---- input -------------------------------------------------------------------------------------
     void mouseMove (const juce::MouseEvent& e) override;
@@ -182,7 +220,33 @@ public:
     juce::ThreadPool picturePool { 1 }; // decodes chosen frame pictures; its thread is named "Pool"
     // Calls refreshActivity when the view moves, resizes, changes peer or visibility, so the timer
     // runs exactly while the room is on screen.
-    std::unique_ptr<juce::ComponentMovementWatcher> activityWatcher;
+    std::unique_ptr<ZB::VisualActivity> activityWatcher;
+    // Tone-name field of the paper (the paper keeps its own editing and caret flags).
+    TextFieldModel nameField;
+
+    // ---- sticky note (one at a time, on the wall spot of its colour) --------------------------------
+    NoteSurface note;     // starts cleared: blue, no text
+    bool noteHeld = false; // a held note is not replaced by messages nor cleared by its second action
+    juce::Image noteFarTexture, noteNearTexture; // rendered for noteTextureKey
+    juce::String noteTextureKey;
+    juce::Image noteWallWarp, noteViewWarp; // the warp caches of the wall note and the note view
+    juce::String noteWallWarpKey, noteViewWarpKey;
+    bool roomNoteQuad (SceneQuad& out) const; // view pixels; false without text or spot
+    void ensureNoteTextures();
+    bool clickNote (juce::Point<float> p);    // the mouse-down's note rule; true when it took the click
+    bool hoverNote (juce::Point<float> p);    // the note view's hover; true when nothing else may hover
+
+    // ---- picture frames (declared after the picture pool: the open chooser goes first) -------------
+    juce::String frameDefaults;                   // eight "d" (built-in picture) or "-" (empty)
+    std::array<int, 8> frameGenerations {};       // raised by every choice and clear of a slot
+    std::unique_ptr<juce::FileChooser> frameChooser; // the picture chooser now open
+    std::map<juce::String, juce::Image> viewLightImages;
+    void ensureFrameDefaults();
+    void loadFramePictures();
+    void framePictureChosen (int slot, const juce::File& result);
+    void loadFramePictureAsync (int slot, const juce::File& file);
+    const juce::Image& roomLightMap();
+    juce::Image viewLightMap (const juce::String& view);
 
     vant::MetronomeEngine* metronome = nullptr;
     ZB::Tape::Player* tapePlayer = nullptr;
@@ -345,6 +409,7 @@ public:
     int tapeDragMode = 0;
     bool metronomeSliderDrag = false;
     juce::uint32 lastWheelStep = 0;
+    TapeDeckState deck; // the tape deck's screen, entry, take and recent-list state
 
     // ---- owner callbacks (empty until the editor sets them; empty ones are skipped) ----------------------
     std::function<void()> onHelp;

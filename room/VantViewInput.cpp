@@ -80,7 +80,8 @@ void VantView::mouseDown (const juce::MouseEvent& e)
     if (currentView == "metronome")
         grabKeyboardFocus();
 
-    // The sticky note's own clicks come with the notes feature.
+    if (clickNote (p))
+        return;
 
     const auto q = toPlate (p);
     clearDragTargets();
@@ -95,6 +96,7 @@ void VantView::mouseDown (const juce::MouseEvent& e)
         }
         if (onOffice || currentView == "above")
             currentView.clear();
+        closeTapeEntry();
     }
     roomDispatch (e, p, q);
 }
@@ -359,6 +361,8 @@ void VantView::roomDispatch (const juce::MouseEvent&, juce::Point<float> p, juce
 void VantView::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.position, q = toPlate (p);
+    if (hoverNote (p))
+        return;
     juce::String hovered;
     for (const auto& pedal : pedals)
         if (pedal.box.contains (q))
@@ -404,6 +408,11 @@ void VantView::mouseExit (const juce::MouseEvent&)
 
 void VantView::mouseDrag (const juce::MouseEvent& e)
 {
+    if (tapeDragMode != 0 && tapePlayer != nullptr)
+    {
+        dragTapeDeck (e);
+        return;
+    }
     if (activeTrack != nullptr && activeSlider != nullptr)
     {
         const float v = juce::jlimit (0.0f, 1.0f, dragValue + (trackPositionAt (e.position) - trackStart) * 0.3f);
@@ -427,6 +436,7 @@ void VantView::mouseUp (const juce::MouseEvent&)
 {
     mouseIsDown = false;
     pressFlash = 0.0f;
+    deck.pressFlash = 0.0f;
     repaint();
     if (delayHoldHeld)
     {
@@ -434,6 +444,8 @@ void VantView::mouseUp (const juce::MouseEvent&)
         if (onDelayHold)
             onDelayHold (false);
     }
+    if (tapeDragMode != 0 && tapePlayer != nullptr)
+        releaseTapeDeck();
     tapeDragMode = 0;
     if (stripPressed != 0)
     {
@@ -448,6 +460,7 @@ void VantView::focusLost (FocusChangeType)
 {
     mouseIsDown = false;
     pressFlash = 0.0f;
+    deck.pressFlash = 0.0f;
     if (delayHoldHeld)
     {
         delayHoldHeld = false;
@@ -530,6 +543,8 @@ bool VantView::keyPressed (const juce::KeyPress& key)
         repaint();
         return true;
     }
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && plain && toggleTapePlayback())
+        return true;
     return false;
 }
 

@@ -4,28 +4,13 @@
 #include "room/VantView.h"
 
 void VantView::paintMetronomeScreen (juce::Graphics&, const SceneQuad&, float, juce::Image&, juce::String&) {}
-void VantView::paintTapeScreen (juce::Graphics&, const SceneQuad&, float, juce::Image&, juce::String&) {}
 void VantView::paintTunerFace (juce::Graphics&) {}
 void VantView::paintMetronomeView (juce::Graphics&) {}
-void VantView::paintTapeView (juce::Graphics&) {}
 void VantView::paintPaper (juce::Graphics&) {}
 bool VantView::clickTunerFace (juce::Point<float>) { return false; }
-bool VantView::clickTapeDeck (const juce::MouseEvent&) { return false; }
-bool VantView::keyTapeNumberEntry (const juce::KeyPress&) { return false; }
 bool VantView::hitMetronomePanel (juce::Point<float>, int&, juce::Point<float>&) { return false; }
 void VantView::clickMetronomePanel (int, juce::Point<float>) {}
 void VantView::rescanTones() {}
 bool VantView::toPaperPoint (juce::Point<float>, juce::Point<float>&) const { return false; }
 void VantView::clickPaper (juce::Point<float>, bool) {}
 void VantView::updatePaperHover (const juce::MouseEvent&) {}
-void VantView::listFinishedTake() {}
-void VantView::dropDeletedSong() {}
-bool VantView::toTapeScreenPoint (juce::Point<float>, juce::Point<float>&) const { return false; }
-const std::vector<ZB::Tape::SongEntry>& VantView::recentEntries()
-{
-    static const std::vector<ZB::Tape::SongEntry> none;
-    return none;
-}
-int VantView::recentVisibleRows() const { return 6; }
-int VantView::recentScrollOffset() const { return 0; }
-void VantView::setRecentScrollOffset (int) {}

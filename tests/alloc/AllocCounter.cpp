@@ -29,14 +29,14 @@ namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t count = 0;
-thread_local std::size_t biggest = 0;
+thread_local std::size_t largestSize = 0;
 
-inline void note (std::size_t size) noexcept
+inline void note (std::size_t size = 0) noexcept
 {
     if (counting)
     {
         ++count;
-        biggest = size > biggest ? size : biggest;
+        largestSize = size > largestSize ? size : largestSize;
     }
 }
 } // namespace
@@ -44,7 +44,7 @@ inline void note (std::size_t size) noexcept
 void vant::test::AllocCounter::start() noexcept
 {
     count = 0;
-    biggest = 0;
+    largestSize = 0;
     counting = true;
 }
 
@@ -56,7 +56,7 @@ std::size_t vant::test::AllocCounter::stop() noexcept
 
 std::size_t vant::test::AllocCounter::largest() noexcept
 {
-    return biggest;
+    return largestSize;
 }
 
 #if ! VANT_HEAP_SANITIZED

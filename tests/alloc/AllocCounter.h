@@ -11,7 +11,7 @@ struct AllocCounter
 {
     static void start() noexcept;
     static std::size_t stop() noexcept; // allocations seen since start()
-    static std::size_t largest() noexcept; // the largest single request, in bytes, between start() and stop()
+    static std::size_t largest() noexcept; // bytes of the largest of them
 };
 
 // Counts the allocations made while running fn on this thread.

@@ -223,6 +223,43 @@ void tapeView (CloseUp& c, const juce::Image& room)
                                            ledLens (tapeLampRadius, place.sx, place.sy), "loop"));
     c.json->setProperty ("lamp_patches", lamps.get());
     c.json->setProperty ("body", box (place.map (R { 0, 0, tapeW, tapeH })));
+    c.json->setProperty ("leds", juce::Array<juce::var> { point (place.map (tapeLamp())) });
+    juce::Array<juce::var> hubs;
+    for (const auto& reel : tapeReels())
+    {
+        const auto centre = place.map (reel.x, reel.y);
+        hubs.add (juce::Array<juce::var> { centre.x, centre.y, reel.r * place.sx });
+    }
+    c.json->setProperty ("hubs", hubs);
+    const auto q = tapeScreen();
+    c.json->setProperty ("window", pointsOf ({ { q[0].x - 4, q[0].y - 4 }, { q[1].x + 4, q[1].y - 4 }, { q[2].x + 4, q[2].y + 4 },
+                                               { q[3].x - 4, q[3].y + 4 } }, place));
+    // The transport keys: their boxes and their pressed and lit art, cut from copies of the plate.
+    auto buttons = object();
+    auto art = object();
+    for (const auto& key : tapeKeys())
+    {
+        const auto name = juce::String (key.name);
+        const auto b = place.map (key.box);
+        buttons->setProperty (name, box (b));
+        for (const char* suffix : { "_pressed", "_on" })
+        {
+            const bool pressed = juce::String (suffix) == "_pressed";
+            if (! pressed && name != "play" && name != "loop" && name != "rec")
+                continue; // only these three have an "on" state
+            // Each key alone in its state, cut within half the gap so no neighbour shows in the patch.
+            juce::Image keyImage = c.plate.createCopy();
+            {
+                juce::Graphics g (keyImage);
+                g.addTransform (place.transform());
+                drawTapeKey (g, key, pressed, ! pressed);
+            }
+            const auto file = "_tape_button_" + name + suffix + ".png";
+            art->setProperty (name + suffix, writePatch (keyImage, b.expanded (0.7f * place.sx), c.folder().getChildFile (file), file));
+        }
+    }
+    c.json->setProperty ("buttons", buttons.get());
+    c.json->setProperty ("button_art", art.get());
 }
 
 void clockView (CloseUp& c, const juce::Image& room)

@@ -47,6 +47,7 @@ void drawCab (juce::Graphics& g);
 void drawMeter (juce::Graphics& g, const Look& look);
 void drawMetronome (juce::Graphics& g, const Look& look, bool runPressed = false, bool tapPressed = false);
 void drawTapeDeck (juce::Graphics& g, const Look& look, bool withLevelKnob);
+void drawTapeKey (juce::Graphics& g, const TapeKeyDef& key, bool pressed, bool lit);
 void drawClock (juce::Graphics& g);
 void drawMagazines (juce::Graphics& g);
 void drawMeterButton (juce::Graphics& g, R b, const char* text, bool pressed);

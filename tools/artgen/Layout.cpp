@@ -82,6 +82,23 @@ R metronomeButton (bool tap) { return tap ? R { 104, 94, 36, 16 } : R { 20, 94, 
 std::vector<P> tapeScreen() { return { { 14, 12 }, { 226, 12 }, { 226, 72 }, { 14, 72 } }; }
 P tapeLamp() { return { 150, 90 }; }
 KnobDef tapeLevelKnob() { return { "LEVEL", 206, 94, 12, "LEVEL" }; }
+const std::vector<TapeKeyDef>& tapeKeys()
+{
+    static const std::vector<TapeKeyDef> keys = {
+        { "rew", "<<", { 80.0f, 77.0f, 11.0f, 10.0f } },  { "play", ">", { 92.5f, 77.0f, 11.0f, 10.0f } },
+        { "stop", "[]", { 105.0f, 77.0f, 11.0f, 10.0f } }, { "ff", ">>", { 117.5f, 77.0f, 11.0f, 10.0f } },
+        { "rec", "REC", { 130.0f, 77.0f, 11.0f, 10.0f } }, { "a", "A", { 80.0f, 90.0f, 11.0f, 10.0f } },
+        { "b", "B", { 92.5f, 90.0f, 11.0f, 10.0f } },      { "loop", "LOOP", { 105.0f, 90.0f, 11.0f, 10.0f } },
+        { "rtz", "RTZ", { 117.5f, 90.0f, 11.0f, 10.0f } },
+    };
+    return keys;
+}
+const std::vector<ReelDef>& tapeReels()
+{
+    static const std::vector<ReelDef> reels = { { 30.0f, 93.0f, 10.0f }, { 60.0f, 93.0f, 10.0f } };
+    return reels;
+}
+R tapeReelWindow() { return { 14.0f, 78.0f, 62.0f, 30.0f }; }
 R clockScreen() { return { 14, 12, 182, 52 }; }
 
 Placement roomBoard() { return { 540, 790, 1.0f, 0.82f }; }
@@ -97,15 +114,16 @@ Placement roomMagazines() { return { 1545, 678, 1, 1 }; }
 const std::vector<FrameDef>& frames()
 {
     // In left-to-right order of their boxes: the room numbers frames that way (frame0 is the leftmost).
+    // Square, because the pictures they show are square (a chosen photo is cropped to its centre square).
     static const std::vector<FrameDef> table {
-        { { 70, 100, 160, 200 }, -1.5f, 16, 0xff3b2618 },
-        { { 92, 338, 156, 112 }, 1.2f, 12, 0xff5a3b22 },
-        { { 262, 130, 216, 160 }, 0.8f, 14, 0xff1d1b1a },
-        { { 290, 322, 110, 130 }, -2.2f, 11, 0xff222222 },
-        { { 440, 330, 170, 124 }, 0.5f, 14, 0xff6b4a2c },
-        { { 512, 92, 112, 140 }, 2.0f, 12, 0xffb08a4e },
-        { { 1282, 196, 138, 150 }, -1.0f, 13, 0xff2a1c12 },
-        { { 1294, 372, 150, 108 }, 1.6f, 12, 0xffa98458 },
+        { { 70, 111, 178, 178 }, -1.5f, 16, 0xff3b2618 },
+        { { 104, 328, 132, 132 }, 1.2f, 12, 0xff5a3b22 },
+        { { 277, 117, 186, 186 }, 0.8f, 14, 0xff1d1b1a },
+        { { 285, 327, 120, 120 }, -2.2f, 11, 0xff222222 },
+        { { 452, 319, 146, 146 }, 0.5f, 14, 0xff6b4a2c },
+        { { 505, 99, 126, 126 }, 2.0f, 12, 0xffb08a4e },
+        { { 1279, 199, 144, 144 }, -1.0f, 13, 0xff2a1c12 },
+        { { 1305, 362, 128, 128 }, 1.6f, 12, 0xffa98458 },
     };
     return table;
 }

@@ -79,6 +79,12 @@ std::vector<P> tapeScreen();
 P tapeLamp();
 constexpr float tapeLampRadius = 3.0f;
 KnobDef tapeLevelKnob();
+// The deck's transport keys and its two reels behind a window, below the screen.
+struct TapeKeyDef { const char* name; const char* label; R box; };
+const std::vector<TapeKeyDef>& tapeKeys();
+struct ReelDef { float x, y, r; };
+const std::vector<ReelDef>& tapeReels();
+R tapeReelWindow();
 R clockScreen();
 
 // Room placements (room plate pixels).

@@ -58,7 +58,31 @@ void drawTapeDeck (juce::Graphics& g, const Look& look, bool withLevelKnob)
     g.fillRect (glass.withHeight (glass.getHeight() * 0.3f));
     for (auto s : { P { 8, 8 }, P { tapeW - 8, 8 }, P { 8, tapeH - 8 }, P { tapeW - 8, tapeH - 8 } })
         screw (g, s, 2.2f);
-    smallText (g, "VANTORO  TAPE", { 16, 84, 110, 14 }, labelFont (11.0f), juce::Colour (0xff2a2722), juce::Justification::centredLeft);
+    smallText (g, "VANTORO  TAPE", { 80, 102, 62, 9 }, labelFont (7.0f), juce::Colour (0xff2a2722), juce::Justification::centredLeft);
+    // Two reels behind a smoked window; the spokes show them turning once the close view rotates them.
+    const auto window = tapeReelWindow();
+    g.setColour (juce::Colour (0xff141311));
+    g.fillRoundedRectangle (window, 3.0f);
+    for (const auto& reel : tapeReels())
+    {
+        const P c { reel.x, reel.y };
+        g.setColour (juce::Colour (0xff3a3630));
+        g.fillEllipse (c.x - reel.r, c.y - reel.r, 2 * reel.r, 2 * reel.r);
+        g.setColour (juce::Colour (0xffd8d0c0));
+        g.fillEllipse (c.x - 0.45f * reel.r, c.y - 0.45f * reel.r, 0.9f * reel.r, 0.9f * reel.r);
+        g.setColour (juce::Colour (0xff1a1814));
+        for (int i = 0; i < 3; ++i)
+        {
+            const float a = (float) i * juce::MathConstants<float>::twoPi / 3.0f;
+            g.drawLine (c.x + 0.12f * reel.r * std::sin (a), c.y - 0.12f * reel.r * std::cos (a),
+                        c.x + 0.85f * reel.r * std::sin (a), c.y - 0.85f * reel.r * std::cos (a), 1.2f);
+        }
+        g.fillEllipse (c.x - 0.12f * reel.r, c.y - 0.12f * reel.r, 0.24f * reel.r, 0.24f * reel.r);
+    }
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+    g.fillRoundedRectangle (window.withHeight (window.getHeight() * 0.4f), 3.0f);
+    for (const auto& key : tapeKeys())
+        drawTapeKey (g, key, false, false);
     drawLed (g, tapeLamp(), tapeLampRadius, juce::Colour (0xff35e060), look.lit && ! look.dark);
     smallText (g, "LOOP", { tapeLamp().x - 12, tapeLamp().y + 6, 24, 7 }, textFont (5.5f), juce::Colour (0xff2a2722));
     if (withLevelKnob)
@@ -69,6 +93,20 @@ void drawTapeDeck (juce::Graphics& g, const Look& look, bool withLevelKnob)
         drawKnob (g, { k.x, k.y }, k.r, KnobStyle::pedal, look.pointers ? &v : nullptr);
         smallText (g, k.caption, { k.x - 30, k.y - 4, 14, 8 }, textFont (5.5f), juce::Colour (0xff2a2722));
     }
+}
+
+void drawTapeKey (juce::Graphics& g, const TapeKeyDef& key, bool pressed, bool lit)
+{
+    const R b = key.box;
+    dropShadow (g, [&] { juce::Path p; p.addRoundedRectangle (b, 1.5f); return p; }(), pressed ? 0.4f : 1.0f,
+                juce::Colours::black.withAlpha (0.7f), { 0.0f, pressed ? 0.2f : 0.8f });
+    const bool red = juce::String (key.name) == "rec";
+    fillRounded (g, b, 1.5f, pressed ? juce::Colour (0xff35383d) : juce::Colour (0xff5a5e66),
+                 pressed ? juce::Colour (0xff1c1e22) : juce::Colour (0xff2a2c30));
+    if (lit || pressed)
+        glow (g, b.getCentre(), b.getWidth() * 0.7f, (red ? juce::Colour (0xffff3a20) : juce::Colour (0xffffb347)).withAlpha (lit ? 0.55f : 0.3f));
+    const auto ink = red ? juce::Colour (0xffff6a50) : lit || pressed ? juce::Colour (0xffffd49a) : juce::Colour (0xffe0dccf);
+    smallText (g, key.label, b.reduced (1.0f), textFont (4.0f), ink);
 }
 
 void drawClock (juce::Graphics& g)
