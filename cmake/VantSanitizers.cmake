@@ -5,8 +5,9 @@ set(VANT_SANITIZE "" CACHE STRING "Sanitizers for every object: address,undefine
 option(VANT_FUZZ "Build the libFuzzer targets in tests/fuzz (clang)" OFF)
 
 if(VANT_SANITIZE)
-    # Every report stops the program, so a test or fuzz run with one fails.
-    add_compile_options(-fsanitize=${VANT_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    # Reports stop the program through the run-time options (halt_on_error, set by scripts/sanitize.sh),
+    # which also apply the suppressions in tests/sanitize (those need recoverable checks).
+    add_compile_options(-fsanitize=${VANT_SANITIZE} -fno-omit-frame-pointer)
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         add_compile_options(-gline-tables-only)
     else()

@@ -11,14 +11,14 @@ seconds="${1:-300}"
 shift || true
 export ASAN_OPTIONS="detect_leaks=1:detect_odr_violation=0"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/sanitize/ubsan.supp"
 [ -d "$build/tests/fuzz" ] || { echo "build/asan has no fuzz targets: run scripts/sanitize.sh asan first" >&2; exit 2; }
 
 # name target [extra seed folders...]
 runs=(
     "plugin_state plugin_state" "tone_xml tone_xml" "json json" "version_record version_record"
     "pending_update pending_update" "support_reply support_reply" "song_list song_list"
-    "scene_files scene_files" "art_sidecar art_sidecar"
+    "scene_files scene_files" "art_sidecar art_sidecar" "picture_header picture_header"
     "sound_bundle sound_bundle $here/resources/sound" "model model $here/resources/sound"
     "impulse_response impulse_response $here/resources/sound"
     "song_wav song" "song_aiff song" "song_flac song" "song_ogg song" "song_opus song" "song_mp3 song"

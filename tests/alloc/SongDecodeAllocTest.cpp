@@ -16,16 +16,18 @@ TEST (SongDecodeAlloc, ClaimedChunkSizesAreNeverAllocated)
 {
     const auto folder = vant::test::uniqueTempFolder ("vant-hostile-songs");
     folder.createDirectory();
-    for (const auto& [name, bytes] : { std::pair { "cue.wav", vant::test::cueBombWav() },
-                                       std::pair { "smpl.wav", vant::test::smplBombWav() } })
+    for (const auto& [fileName, fileBytes] : { std::pair { "cue.wav", vant::test::cueBombWav() },
+                                               std::pair { "smpl.wav", vant::test::smplBombWav() } })
     {
+        const juce::String name (fileName);
+        const auto& bytes = fileBytes; // lambdas cannot capture structured bindings in C++17
         SCOPED_TRACE (name);
         const auto file = folder.getChildFile (name);
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         juce::String message;
         countAllocations ([&] { EXPECT_EQ (ZB::Tape::decodeSong (file.getFullPathName(), 48000, message), nullptr); });
         EXPECT_LT (AllocCounter::largest(), (size_t) 1 << 20);
-        EXPECT_EQ (message, "Could not read " + juce::String (name) + ".");
+        EXPECT_EQ (message, "Could not read " + name + ".");
 
         std::vector<vant::IrSlot> slots;
         countAllocations ([&] { EXPECT_FALSE (vant::decodeImpulseResponse (slots, vant::IrTarget {}, bytes)); });

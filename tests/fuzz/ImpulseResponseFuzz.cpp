@@ -1,4 +1,5 @@
 // An impulse-response WAV (cabinet or room), decoded as the sound-set loader decodes it.
+#include "FuzzSupport.h"
 #include "engine/ImpulseResponse.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

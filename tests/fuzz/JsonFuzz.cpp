@@ -1,4 +1,5 @@
 // The outside-JSON reader itself, and the clamped number readers over everything it returns.
+#include "FuzzSupport.h"
 #include "core/SafeJson.h"
 
 namespace

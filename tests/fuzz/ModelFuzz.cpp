@@ -1,4 +1,5 @@
 // A ZBM1 amplifier or drive model: loaded, then stepped a few samples when it loads.
+#include "FuzzSupport.h"
 #include "engine/LstmModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

@@ -1,4 +1,5 @@
 // A plug-in state block as a host hands it back: unwrapped, then applied as the processor applies it.
+#include "FuzzSupport.h"
 #include "core/MetronomeEngine.h"
 #include "core/StateChunk.h"
 #include "core/ToneState.h"

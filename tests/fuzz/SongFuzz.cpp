@@ -1,6 +1,7 @@
 // A song file of any format the tape takes, decoded as the tape decodes it: libsndfile behind JUCE's
 // reader, the length checked before the buffer is made (here capped at 2^18 frames so each run is
 // short), then every frame read in the tape's chunks.
+#include "FuzzSupport.h"
 #include "engine/SoundFileReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)

@@ -1,4 +1,5 @@
 // A sound bundle (ZBB1): parsed, then every model and response in it loaded as the engine loads them.
+#include "FuzzSupport.h"
 #include "engine/Bundle.h"
 #include "engine/ImpulseResponse.h"
 #include "engine/LstmModel.h"

@@ -1,4 +1,5 @@
 // A support-server reply body, read as ServerApi and the support card read it.
+#include "FuzzSupport.h"
 #include "core/SafeJson.h"
 
 #include <limits>

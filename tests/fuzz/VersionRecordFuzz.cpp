@@ -1,4 +1,5 @@
 // The version reply from the update server, as the check reads it.
+#include "FuzzSupport.h"
 #include "core/SafeXml.h"
 #include "online/UpdateCheck.h"
 
