@@ -47,6 +47,9 @@ TEST (SafeJson, RefusesHostileTextWithAReason)
         // JUCE sums the integer part in an int64 before it looks for a fraction: this overflowed.
         { "long integer", "[12345678901234567890]", "a number with too many digits" },
         { "long integer before a fraction", "{\"x\": -99999999999999999999.5}", "a number with too many digits" },
+        // And it sums the exponent's digits in an int.
+        { "long exponent", "{\"o\":1e7777777777}", "a number with too many digits" },
+        { "long negative exponent", "[2.5E-00012345678]", "a number with too many digits" },
         { "not JSON", "not json", "1:1: error: Expected '{' or '['" },
     };
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 // at most 4 megapixels, so each run stays short) the decode the check lets through.
 #include "FuzzSupport.h"
 #include "room/PictureFrames.h"
+#include "room/SafeImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -10,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! readPictureHeaderSize (in, w, h) || w <= 0 || h <= 0 || (juce::int64) w * h > 4'000'000)
         return 0;
     in.setPosition (0);
-    juce::ignoreUnused (juce::ImageFileFormat::loadFrom (in).isValid());
+    juce::ignoreUnused (vant::decodePictureSafely (in, 4'000'000).isValid());
     return 0;
 }
