@@ -19,7 +19,7 @@ void setReason (juce::String* reason, const juce::String& text)
 struct Scan
 {
     int deepest = 0;
-    bool longNumber = false;
+    bool longNumber = false; // or a minus sign without digits after it
 };
 
 // The deepest nesting of arrays and objects (brackets inside strings not counted), and whether a
@@ -68,6 +68,12 @@ Scan scan (const char* s, std::size_t n)
         }
         digits = 0;
         inRun = false;
+        // JUCE takes whatever follows a minus sign as the number's first digit.
+        if (c == '-' && (i + 1 >= n || s[i + 1] < '0' || s[i + 1] > '9'))
+        {
+            result.longNumber = true;
+            return result;
+        }
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
@@ -109,7 +115,7 @@ juce::var parseSafeJson (const char* utf8, std::size_t numBytes, juce::String* r
     }
     if (found.longNumber)
     {
-        setReason (reason, "a number with too many digits");
+        setReason (reason, "a number JUCE's parser cannot read");
         return {};
     }
     juce::var result;
