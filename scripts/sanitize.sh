@@ -12,7 +12,7 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$here"
 export ASAN_OPTIONS="detect_leaks=1:detect_odr_violation=0:strict_string_checks=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/sanitize/ubsan.supp"
 export TSAN_OPTIONS="suppressions=$here/tests/sanitize/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
 
 configure() # folder sanitizers extra-args...
