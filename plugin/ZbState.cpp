@@ -1,5 +1,6 @@
 #include "plugin/ZbProcessor.h"
 
+#include "core/SafeXml.h"
 #include "core/StateChunk.h"
 #include "core/ToneState.h"
 #include "engine/Version.h"
@@ -35,7 +36,7 @@ void ZbProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("Vantoro"))
         return;
 
-    setEditorSize (document->getIntAttribute ("editorWidth"), document->getIntAttribute ("editorHeight"));
+    setEditorSize (xmlIntAttribute (*document, "editorWidth", 0), xmlIntAttribute (*document, "editorHeight", 0));
 
     auto& params = core.engine.params;
     ToneState::applyXml (*document, params);
