@@ -1,5 +1,7 @@
 #include "core/MetronomeSettings.h"
 
+#include "core/SafeXml.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +17,7 @@ double finiteOr (double value, double fallback) noexcept
 // Reads a numeric attribute: missing or non-finite gives the default, then the value is clamped.
 double readNumber (const juce::XmlElement& e, const char* name, double fallback, double lo, double hi)
 {
-    return juce::jlimit (lo, hi, finiteOr (e.getDoubleAttribute (name, fallback), fallback));
+    return juce::jlimit (lo, hi, finiteOr (xmlDoubleAttribute (e, name, fallback), fallback));
 }
 
 int readWhole (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi)

@@ -19,18 +19,21 @@ void setReason (juce::String* reason, const juce::String& text)
 struct Scan
 {
     int deepest = 0;
-    bool longInteger = false;
+    bool longNumber = false; // or a minus sign without digits after it
 };
 
 // The deepest nesting of arrays and objects (brackets inside strings not counted), and whether a
-// number's integer part has more digits than JUCE's parser can add up in an int64 without
-// overflowing (it sums them before looking for a fraction or exponent). Stops early on either.
+// number has more digits than JUCE's parser can add up without overflowing: it sums a number's
+// integer part in an int64 (before it looks for a fraction or exponent) and its exponent in an int
+// (after leading zeros). Stops early on either.
 Scan scan (const char* s, std::size_t n)
 {
-    constexpr int maxIntegerDigits = 18;
+    constexpr int maxIntegerDigits = 18, maxExponentDigits = 6;
+    enum class Run { integer, fraction, exponent };
     Scan result;
     int depth = 0, digits = 0;
-    bool inString = false, integerPart = false;
+    bool inString = false, inRun = false;
+    Run run = Run::integer;
     for (std::size_t i = 0; i < n; ++i)
     {
         const char c = s[i];
@@ -44,22 +47,33 @@ Scan scan (const char* s, std::size_t n)
         }
         if (c >= '0' && c <= '9')
         {
-            if (digits++ == 0)
+            if (! inRun)
             {
-                // A run after '.', or after an exponent's 'e' and its sign, is not an integer part.
+                inRun = true;
                 const char before = i > 0 ? s[i - 1] : ' ';
                 const char twoBefore = i > 1 ? s[i - 2] : ' ';
-                integerPart = ! (before == '.' || before == 'e' || before == 'E'
-                                 || ((before == '-' || before == '+') && (twoBefore == 'e' || twoBefore == 'E')));
+                const bool afterE = before == 'e' || before == 'E'
+                                    || ((before == '-' || before == '+') && (twoBefore == 'e' || twoBefore == 'E'));
+                run = afterE ? Run::exponent : before == '.' ? Run::fraction : Run::integer;
             }
-            if (integerPart && digits > maxIntegerDigits)
+            if (run == Run::exponent && digits == 0 && c == '0')
+                continue; // leading zeros of an exponent are skipped by the parser
+            ++digits;
+            if ((run == Run::integer && digits > maxIntegerDigits) || (run == Run::exponent && digits > maxExponentDigits))
             {
-                result.longInteger = true;
+                result.longNumber = true;
                 return result;
             }
             continue;
         }
         digits = 0;
+        inRun = false;
+        // JUCE takes whatever follows a minus sign as the number's first digit.
+        if (c == '-' && (i + 1 >= n || s[i + 1] < '0' || s[i + 1] > '9'))
+        {
+            result.longNumber = true;
+            return result;
+        }
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
@@ -99,9 +113,9 @@ juce::var parseSafeJson (const char* utf8, std::size_t numBytes, juce::String* r
         setReason (reason, "nested deeper than " + juce::String (SafeJsonLimits::maxDepth));
         return {};
     }
-    if (found.longInteger)
+    if (found.longNumber)
     {
-        setReason (reason, "a number with too many digits");
+        setReason (reason, "a number JUCE's parser cannot read");
         return {};
     }
     juce::var result;

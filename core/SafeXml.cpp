@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <limits>
 
 #include <vector>
 
@@ -184,6 +185,47 @@ bool isStrictUtf8 (const char* bytes, std::size_t numBytes)
         i += (std::size_t) extra + 1;
     }
     return true;
+}
+
+double xmlDoubleAttribute (const juce::XmlElement& element, juce::StringRef name, double fallback)
+{
+    if (! element.hasAttribute (name))
+        return fallback;
+    const auto text = element.getStringAttribute (name);
+    const auto* s = text.toRawUTF8();
+    // An exponent of more than six significant digits is out of any double's range anyway.
+    if (const auto* e = std::strpbrk (s, "eE"))
+    {
+        ++e;
+        if (*e == '+' || *e == '-')
+            ++e;
+        while (*e == '0')
+            ++e;
+        int digits = 0;
+        while (*e >= '0' && *e <= '9' && digits <= 6)
+            ++e, ++digits;
+        if (digits > 6)
+            return fallback;
+    }
+    return text.getDoubleValue();
+}
+
+int xmlIntAttribute (const juce::XmlElement& element, juce::StringRef name, int fallback)
+{
+    if (! element.hasAttribute (name))
+        return fallback;
+    // As JUCE reads it (leading spaces, a sign, the digits up to the first other character), but
+    // saturating.
+    const auto text = element.getStringAttribute (name).trimStart();
+    const auto* s = text.toRawUTF8();
+    const bool negative = *s == '-';
+    if (negative)
+        ++s;
+    juce::int64 v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        v = std::min<juce::int64> (v * 10 + (*s - '0'), (juce::int64) 1 << 32);
+    v = negative ? -v : v;
+    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
 }
 
 std::unique_ptr<juce::XmlElement> parseSafeXml (const char* utf8, std::size_t numBytes, juce::String* reason)

@@ -31,4 +31,9 @@ std::unique_ptr<juce::XmlElement> parseSafeXml (const char* utf8, std::size_t nu
 std::unique_ptr<juce::XmlElement> parseSafeXml (const juce::String& text, juce::String* reason = nullptr);
 // Reads the file only when it is no larger than the cap.
 std::unique_ptr<juce::XmlElement> parseSafeXmlFile (const juce::File& file, juce::String* reason = nullptr);
+// An attribute of an outside document as a number: `fallback` when it is missing or its text would
+// make JUCE's reader overflow (it sums an exponent's digits in an int, so "1e9999999999" is undefined
+// behaviour there). Whole numbers saturate at int's range where JUCE's would wrap.
+double xmlDoubleAttribute (const juce::XmlElement& element, juce::StringRef name, double fallback);
+int xmlIntAttribute (const juce::XmlElement& element, juce::StringRef name, int fallback);
 } // namespace vant

@@ -2,6 +2,7 @@
 // anything that could not be exported.
 #include "core/TakeWavFile.h"
 #include "core/TapeRecorder.h"
+#include "engine/SoundFileReader.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ juce::String ZB::TapeRecorder::mixGuitarAndSong (const juce::File& guitar, const
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> g (formats.createReaderFor (guitar));
-    std::unique_ptr<juce::AudioFormatReader> s (formats.createReaderFor (song));
+    const auto s = vant::openSongReader (song); // a song from outside
 
     if (g == nullptr || s == nullptr)
         return "could not read the take";

@@ -1,5 +1,7 @@
 #include "core/TapeSong.h"
 
+#include "engine/SoundFileReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -63,9 +65,8 @@ SongPtr decodeSong (const juce::String& path, double targetRate, juce::String& m
     message.clear();
     const juce::File file (path);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // libsndfile parses the header; the length it gives is checked before any sample buffer exists.
+    const auto reader = vant::openSongReader (file);
     if (reader == nullptr)
     {
         message = "Could not read " + file.getFileName() + ".";
@@ -151,15 +152,29 @@ void RetiredSongs::retire (SongPtr song)
     }
 }
 
+RetiredSongs::~RetiredSongs()
+{
+    stopTimer();
+}
+
 void RetiredSongs::scheduleSweep()
 {
-    // Timers belong to the message thread; a prepare on a device thread may get here too.
-    auto start = [self = shared_from_this()]
-    { juce::Timer::callAfterDelay (sweepIntervalMs, [self] { self->sweep(); }); };
+    // Timers belong to the message thread; a prepare on a device thread may get here too, and then
+    // the start waits for the message thread without keeping the list alive.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        start();
-    else
-        juce::MessageManager::callAsync (start);
+    {
+        startTimer (sweepIntervalMs);
+        return;
+    }
+    juce::MessageManager::callAsync ([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->startTimer (sweepIntervalMs);
+    });
+}
+
+void RetiredSongs::timerCallback()
+{
+    sweep();
 }
 
 void RetiredSongs::sweep()
@@ -180,8 +195,8 @@ void RetiredSongs::sweep()
             }
         }
         sweepScheduled = ! songs.empty();
-        if (sweepScheduled)
-            scheduleSweep();
+        if (! sweepScheduled)
+            stopTimer();
     }
     // `freed` goes out of scope here, after the lock: the songs die on the message thread.
 }

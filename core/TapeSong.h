@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdint>
 #include <memory>
@@ -53,10 +54,14 @@ SongPtr resampleSong (const SongPtr& source, double targetRate);
 // Songs the player swapped out, kept until a sweep finds the list to be their only owner, so the
 // audio thread's copy is never the last reference. Written by the thread that swaps songs (the
 // message thread, or a prepare call, always under the player's song lock), swept and freed on the
-// message thread every 500 ms while not empty. Scheduled sweeps hold the list strongly.
-class RetiredSongs : public std::enable_shared_from_this<RetiredSongs>
+// message thread every 500 ms while not empty, by the list's own timer. Nothing scheduled holds the
+// list: when its owner (the player) is destroyed, after the audio has stopped, the list and the songs
+// in it are freed with it, even when the message loop has already ended.
+class RetiredSongs : public std::enable_shared_from_this<RetiredSongs>, private juce::Timer
 {
 public:
+    ~RetiredSongs() override;
+
     void retire (SongPtr song);
     void sweep();
     size_t size() const;
@@ -65,6 +70,7 @@ public:
 
 private:
     void scheduleSweep();
+    void timerCallback() override;
 
     juce::CriticalSection lock;
     std::vector<SongPtr> songs;

@@ -27,7 +27,7 @@ double readField (const juce::XmlElement& doc, const ToneTableRow& row)
 
     if (row.hostKind == HostKind::choice) // the two mode settings: whole 0..3
     {
-        const double v = doc.getDoubleAttribute (row.attribute, (double) row.fieldDefault);
+        const double v = xmlDoubleAttribute (doc, row.attribute, (double) row.fieldDefault);
         if (! std::isfinite (v) || v < (double) range.low)
             return (double) range.low;
         return std::trunc (std::min (v, (double) range.high));
@@ -133,7 +133,7 @@ void ToneState::writeNumber (juce::XmlElement& element, const juce::String& name
 double ToneState::readClamped (const juce::XmlElement& element, const juce::String& name, double fallback,
                                double low, double high)
 {
-    double v = element.getDoubleAttribute (name, fallback);
+    double v = xmlDoubleAttribute (element, name, fallback);
     if (! std::isfinite (v))
         v = fallback;
     return juce::jlimit (low, high, v);

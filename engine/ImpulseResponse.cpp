@@ -1,5 +1,7 @@
 #include "engine/ImpulseResponse.h"
 
+#include "engine/SoundFileReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -10,9 +12,7 @@ bool decodeImpulseResponse (std::vector<IrSlot>& slots, IrTarget target, const j
 {
     if (bytes.getSize() == 0)
         return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+    const auto reader = openWavReader (bytes.getData(), bytes.getSize());
     if (reader == nullptr || reader->numChannels < 1)
         return false;
 

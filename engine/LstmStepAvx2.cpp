@@ -5,8 +5,9 @@
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
 
- #pragma GCC push_options
- #pragma GCC target("avx2,fma")
+ // Each function carries the instruction set as an attribute (GCC and clang both honour it), so
+ // nothing outside this file is compiled for it.
+ #define VANT_AVX2 __attribute__ ((target ("avx2,fma")))
 
 namespace vant::lstm
 {
@@ -15,7 +16,7 @@ namespace
 // Gate accumulation for NV vectors of 8 gates starting at `offset`: bias, input terms, then the
 // recurrent terms, with the accumulators held in registers across all rows.
 template <int NV>
-inline void accumulateAvx2 (const View& v, const float* inputs, int offset) noexcept
+VANT_AVX2 inline void accumulateAvx2 (const View& v, const float* inputs, int offset) noexcept
 {
     // A narrow pass (NV 4) sends the even and odd rows to two sets of accumulators, added at the end:
     // eight independent FMA chains in flight instead of four, half as long.
@@ -72,7 +73,7 @@ inline void accumulateAvx2 (const View& v, const float* inputs, int offset) noex
 
 // The fixed Padé tanh, with the division done as a reciprocal estimate and one Newton step
 // (relative error near 1e-7, well inside the single-precision noise of the recurrence).
-inline __m256 tanhAvx2 (__m256 x) noexcept
+VANT_AVX2 inline __m256 tanhAvx2 (__m256 x) noexcept
 {
     x = _mm256_min_ps (_mm256_max_ps (x, _mm256_set1_ps (-8.0f)), _mm256_set1_ps (8.0f));
     const __m256 x2 = _mm256_mul_ps (x, x);
@@ -90,14 +91,14 @@ inline __m256 tanhAvx2 (__m256 x) noexcept
     return t;
 }
 
-inline __m256 sigmoidAvx2 (__m256 x) noexcept
+VANT_AVX2 inline __m256 sigmoidAvx2 (__m256 x) noexcept
 {
     const __m256 half = _mm256_set1_ps (0.5f);
     return _mm256_fmadd_ps (half, tanhAvx2 (_mm256_mul_ps (half, x)), half);
 }
 } // namespace
 
-float stepAvx2 (const View& v, const float* inputs) noexcept
+VANT_AVX2 float stepAvx2 (const View& v, const float* inputs) noexcept
 {
     const int g = v.gateCount; // a multiple of 32
     int offset = 0;
@@ -127,5 +128,5 @@ float stepAvx2 (const View& v, const float* inputs) noexcept
 }
 } // namespace vant::lstm
 
- #pragma GCC pop_options
+ #undef VANT_AVX2
 #endif

@@ -5,11 +5,14 @@
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
 
- #pragma GCC push_options
- #pragma GCC target("avx512f")
+ // Each function carries the instruction set as an attribute (GCC and clang both honour it), so
+ // nothing outside this file is compiled for it.
+ #define VANT_AVX512 __attribute__ ((target ("avx512f")))
  // GCC 12's AVX-512 intrinsics start from an undefined register and trip this warning falsely.
  #pragma GCC diagnostic push
- #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+ #if ! defined(__clang__)
+  #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+ #endif
  #pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace vant::lstm
@@ -17,7 +20,7 @@ namespace vant::lstm
 namespace
 {
 template <int NV>
-inline void accumulateAvx512 (const View& v, const float* inputs, int offset) noexcept
+VANT_AVX512 inline void accumulateAvx512 (const View& v, const float* inputs, int offset) noexcept
 {
     // A pass of six vectors or fewer sends the even and odd rows to two sets of accumulators, added at
     // the end: twice the independent FMA chains in flight, half as long, so it stops waiting on them.
@@ -73,7 +76,7 @@ inline void accumulateAvx512 (const View& v, const float* inputs, int offset) no
 }
 
 // The fixed Padé tanh; a 14-bit reciprocal estimate refined by one Newton step.
-inline __m512 tanhAvx512 (__m512 x) noexcept
+VANT_AVX512 inline __m512 tanhAvx512 (__m512 x) noexcept
 {
     x = _mm512_min_ps (_mm512_max_ps (x, _mm512_set1_ps (-8.0f)), _mm512_set1_ps (8.0f));
     const __m512 x2 = _mm512_mul_ps (x, x);
@@ -91,14 +94,14 @@ inline __m512 tanhAvx512 (__m512 x) noexcept
     return t;
 }
 
-inline __m512 sigmoidAvx512 (__m512 x) noexcept
+VANT_AVX512 inline __m512 sigmoidAvx512 (__m512 x) noexcept
 {
     const __m512 half = _mm512_set1_ps (0.5f);
     return _mm512_fmadd_ps (half, tanhAvx512 (_mm512_mul_ps (half, x)), half);
 }
 
 // Sixteen units (or eight under the mask 0x00FF) of the cell and hidden update; returns h x dense.
-inline __m512 updateUnits (const View& v, int j, __mmask16 m) noexcept
+VANT_AVX512 inline __m512 updateUnits (const View& v, int j, __mmask16 m) noexcept
 {
     const int hp = v.paddedHidden;
     const __m512 i = sigmoidAvx512 (_mm512_maskz_loadu_ps (m, v.gates + j));
@@ -113,7 +116,7 @@ inline __m512 updateUnits (const View& v, int j, __mmask16 m) noexcept
 }
 } // namespace
 
-float stepAvx512 (const View& v, const float* inputs) noexcept
+VANT_AVX512 float stepAvx512 (const View& v, const float* inputs) noexcept
 {
     const int g = v.gateCount; // a multiple of 32
     int offset = 0;
@@ -139,5 +142,5 @@ float stepAvx512 (const View& v, const float* inputs) noexcept
 } // namespace vant::lstm
 
  #pragma GCC diagnostic pop
- #pragma GCC pop_options
+ #undef VANT_AVX512
 #endif

@@ -5,15 +5,16 @@
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
 
- #pragma GCC push_options
- #pragma GCC target("sse4.2")
+ // Each function carries the instruction set as an attribute (GCC and clang both honour it), so
+ // nothing outside this file is compiled for it.
+ #define VANT_SSE42 __attribute__ ((target ("sse4.2")))
 
 namespace vant::lstm
 {
 namespace
 {
 template <int NV>
-inline void accumulateSse (const View& v, const float* inputs, int offset) noexcept
+VANT_SSE42 inline void accumulateSse (const View& v, const float* inputs, int offset) noexcept
 {
     __m128 acc[NV];
     const long g = v.gateCount;
@@ -45,7 +46,7 @@ inline void accumulateSse (const View& v, const float* inputs, int offset) noexc
 }
 
 // The fixed Padé tanh; reciprocal estimate refined by one Newton step.
-inline __m128 tanhSse (__m128 x) noexcept
+VANT_SSE42 inline __m128 tanhSse (__m128 x) noexcept
 {
     x = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-8.0f)), _mm_set1_ps (8.0f));
     const __m128 x2 = _mm_mul_ps (x, x);
@@ -61,14 +62,14 @@ inline __m128 tanhSse (__m128 x) noexcept
     return _mm_min_ps (_mm_max_ps (t, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
 }
 
-inline __m128 sigmoidSse (__m128 x) noexcept
+VANT_SSE42 inline __m128 sigmoidSse (__m128 x) noexcept
 {
     const __m128 half = _mm_set1_ps (0.5f);
     return _mm_add_ps (_mm_mul_ps (half, tanhSse (_mm_mul_ps (half, x))), half);
 }
 } // namespace
 
-float stepSse42 (const View& v, const float* inputs) noexcept
+VANT_SSE42 float stepSse42 (const View& v, const float* inputs) noexcept
 {
     const int g = v.gateCount; // a multiple of 32
     for (int offset = 0; offset < g; offset += 32)
@@ -94,5 +95,5 @@ float stepSse42 (const View& v, const float* inputs) noexcept
 }
 } // namespace vant::lstm
 
- #pragma GCC pop_options
+ #undef VANT_SSE42
 #endif

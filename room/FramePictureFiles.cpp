@@ -1,6 +1,7 @@
 // The frame pictures' files: where they lie, the built-in ones, and reading a picture file safely.
 #include "room/EmbeddedResources.h"
 #include "room/PictureFrames.h"
+#include "room/SafeImage.h"
 
 #include "core/ToneState.h"
 
@@ -101,7 +102,7 @@ juce::Image readFramePicture (const juce::File& file)
         || (juce::int64) w * h > maxPixels)
         return {};
     in.setPosition (0);
-    return juce::ImageFileFormat::loadFrom (in);
+    return vant::decodePictureSafely (in, maxPixels); // JUCE's PNG loader crashes on damaged files
 }
 
 juce::Image squarePicture (const juce::Image& image)

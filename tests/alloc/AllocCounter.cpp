@@ -6,6 +6,19 @@
 #include <cstdlib>
 #include <new>
 
+// AddressSanitizer and ThreadSanitizer own the heap: their blocks must never reach glibc's free, so
+// under them nothing is replaced and every allocation test is skipped, saying why.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define VANT_HEAP_SANITIZED 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define VANT_HEAP_SANITIZED 1
+ #endif
+#endif
+#ifndef VANT_HEAP_SANITIZED
+ #define VANT_HEAP_SANITIZED 0
+#endif
+
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
@@ -46,6 +59,7 @@ std::size_t vant::test::AllocCounter::largest() noexcept
     return largestSize;
 }
 
+#if ! VANT_HEAP_SANITIZED
 extern "C"
 {
 void* malloc (std::size_t size) { note (size); return __libc_malloc (size); }
@@ -80,10 +94,21 @@ void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+#endif
+
+namespace
+{
+struct SanitizedHeap : testing::Environment
+{
+    void SetUp() override { GTEST_SKIP() << "allocation counting is off under a sanitizer, which owns the heap"; }
+};
+} // namespace
 
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    if (VANT_HEAP_SANITIZED)
+        testing::AddGlobalTestEnvironment (new SanitizedHeap);
     juce::MessageManager::getInstance();
     const int result = RUN_ALL_TESTS();
     juce::MessageManager::deleteInstance();

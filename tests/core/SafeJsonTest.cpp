@@ -45,8 +45,13 @@ TEST (SafeJson, RefusesHostileTextWithAReason)
         { "cut sequence", "[\"\xe2\x82", "not UTF-8 text" },
         { "NUL", std::string ("[1]\0", 4), "not UTF-8 text" },
         // JUCE sums the integer part in an int64 before it looks for a fraction: this overflowed.
-        { "long integer", "[12345678901234567890]", "a number with too many digits" },
-        { "long integer before a fraction", "{\"x\": -99999999999999999999.5}", "a number with too many digits" },
+        { "long integer", "[12345678901234567890]", "a number JUCE's parser cannot read" },
+        { "long integer before a fraction", "{\"x\": -99999999999999999999.5}", "a number JUCE's parser cannot read" },
+        // And it sums the exponent's digits in an int.
+        { "long exponent", "{\"o\":1e7777777777}", "a number JUCE's parser cannot read" },
+        { "long negative exponent", "[2.5E-00012345678]", "a number JUCE's parser cannot read" },
+        // It takes whatever follows a minus sign as a digit ('[' as 43).
+        { "minus before a bracket", "[-[124389012345678802]]", "a number JUCE's parser cannot read" },
         { "not JSON", "not json", "1:1: error: Expected '{' or '['" },
     };
     for (const auto& c : cases)

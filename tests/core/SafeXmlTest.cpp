@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vant;
 
 namespace
@@ -171,4 +173,30 @@ TEST (SafeXml, HostileToneFilesAreNotTones)
     EXPECT_TRUE (ToneState::loadPreset (p, m, tone));
     EXPECT_EQ (p.outputDb, 3.0f);
     folder.deleteRecursively();
+}
+
+// Numbers in attributes are read as JUCE reads them, except text that would overflow JUCE's reader
+// (an exponent it sums in an int, found by fuzzing the plug-in state) and whole numbers past int.
+TEST (SafeXml, AttributeNumbersNeverOverflow)
+{
+    const auto e = parseSafeXml ("<a d='-2.5e3' big='1e9998807900' tiny='1e-0000000000000300' w=' 1200px' n='-2147483648'"
+                                 " huge='99999999999999999999' neg='-99999999999999999999' text='one'/>");
+    ASSERT_NE (e, nullptr);
+    EXPECT_DOUBLE_EQ (xmlDoubleAttribute (*e, "d", 0.0), -2500.0);
+    EXPECT_DOUBLE_EQ (xmlDoubleAttribute (*e, "big", 7.0), 7.0);
+    EXPECT_DOUBLE_EQ (xmlDoubleAttribute (*e, "tiny", 7.0), 1e-300);
+    EXPECT_DOUBLE_EQ (xmlDoubleAttribute (*e, "missing", 7.0), 7.0);
+    EXPECT_DOUBLE_EQ (xmlDoubleAttribute (*e, "text", 7.0), 0.0); // as JUCE reads it
+    EXPECT_EQ (xmlIntAttribute (*e, "w", 5), 1200);
+    EXPECT_EQ (xmlIntAttribute (*e, "n", 5), std::numeric_limits<int>::min());
+    EXPECT_EQ (xmlIntAttribute (*e, "huge", 5), std::numeric_limits<int>::max());
+    EXPECT_EQ (xmlIntAttribute (*e, "neg", 5), std::numeric_limits<int>::min());
+    EXPECT_EQ (xmlIntAttribute (*e, "missing", 5), 5);
+
+    // A tone with such a value keeps that field's default.
+    ToneParams p;
+    const auto defaultOutput = p.outputDb.load();
+    ToneState::applyXml (*parseSafeXml ("<Vantoro outputDb='1e9998807900' inputTrimDb='3'/>"), p);
+    EXPECT_EQ (p.outputDb.load(), defaultOutput);
+    EXPECT_EQ (p.inputTrimDb.load(), 3.0f);
 }

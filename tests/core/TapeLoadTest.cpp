@@ -2,6 +2,8 @@
 #include "core/SongList.h"
 #include "core/TapePlayer.h"
 #include "TapeTestUtil.h"
+#include "engine/SoundFileReader.h"
+#include "tests/common/HostileSounds.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -278,4 +280,64 @@ TEST (TapeLoad, LoadFinishingAfterThePlayerIsGoneDoesNothing)
     }
     pumpUntil ([] { return false; }, 300);
     EXPECT_FALSE (called);
+}
+
+// Files made to attack the decoder: chunks that claim gigabytes are refused, the MP3 with intensity
+// stereo frames is decoded by libsndfile (never by JUCE's MP3 decoder), and the song keeps playing.
+TEST (TapeLoad, HostileFilesAreRefusedAndTheSongKeepsPlaying)
+{
+    TempFolder tmp;
+    Player p;
+    p.prepare (48000, 256);
+    const auto good = writeWav (tmp.dir.getChildFile ("good.wav"), 48000, 2, 48000);
+    ASSERT_EQ (loadAndWait (p, good), juce::String());
+    const auto song = p.currentSong();
+    p.play();
+
+    const auto cue = tmp.dir.getChildFile ("cue.wav"), smpl = tmp.dir.getChildFile ("smpl.aiff.wav");
+    const auto cueBytes = cueBombWav();
+    ASSERT_EQ (cueBytes.getSize(), 163u);
+    ASSERT_TRUE (cue.replaceWithData (cueBytes.getData(), cueBytes.getSize()));
+    const auto smplBytes = smplBombWav();
+    ASSERT_TRUE (smpl.replaceWithData (smplBytes.getData(), smplBytes.getSize()));
+    for (const auto& [file, message] : { std::pair { cue, "Could not read cue.wav." },
+                                         std::pair { smpl, "Could not read smpl.aiff.wav." } })
+    {
+        EXPECT_EQ (loadAndWait (p, file), juce::String (message));
+        EXPECT_EQ (p.currentSong(), song);
+        EXPECT_TRUE (p.playing.load());
+    }
+
+    const auto mp3 = tmp.dir.getChildFile ("intensity.mp3");
+    const auto mp3Bytes = intensityStereoMp3 (tmp.dir.getChildFile ("scratch.mp3"));
+    ASSERT_GT (mp3Bytes.getSize(), 1000u);
+    ASSERT_TRUE (mp3.replaceWithData (mp3Bytes.getData(), mp3Bytes.getSize()));
+    const auto reader = vant::openSongReader (mp3);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "libsndfile");
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (loadAndWait (p, mp3), juce::String());
+    ASSERT_NE (p.currentSong(), nullptr);
+    EXPECT_NEAR (p.lengthSeconds(), 0.5, 0.06);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_LE (p.currentSong()->samples.getMagnitude (c, 0, p.currentSong()->numSamples()), 1.5f);
+}
+
+// The length the decoder reports is checked against memory before any sample buffer exists, and a
+// header cannot claim more frames than the file holds.
+TEST (TapeLoad, MemoryCheckUsesTheDecodersFrameCount)
+{
+    TempFolder tmp;
+    auto bytes = cueBombWav();
+    // "data" now claims 2^31 bytes; the file holds 155 past it.
+    static_cast<unsigned char*> (bytes.getData())[40] = 0;
+    static_cast<unsigned char*> (bytes.getData())[43] = 0x80;
+    const auto file = tmp.dir.getChildFile ("claims.wav");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto reader = vant::openSongReader (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, (163 - 44) / 2);
+    juce::String message;
+    EXPECT_EQ (ZB::Tape::decodeSong (file.getFullPathName(), 44100, message, 8 * 59 - 1), nullptr);
+    EXPECT_EQ (message, "Not enough memory to load that file.");
 }

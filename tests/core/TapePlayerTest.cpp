@@ -297,6 +297,25 @@ TEST (TapePlayer, ReplacedSongIsFreedBySweepOnly)
     EXPECT_EQ (p.retiredSongs().size(), 0u);
 }
 
+// At shutdown the message loop may never run again: the player's end frees the retired songs with
+// it (a pending sweep used to hold the list, so their buffers were never freed).
+TEST (TapePlayer, RetiredSongsAreFreedWithThePlayer)
+{
+    std::weak_ptr<ZB::Tape::Song> first, second;
+    {
+        Player p;
+        p.prepare (48000, 256);
+        auto a = indexSong (48000, 4800), b = indexSong (48000, 4800);
+        first = a;
+        second = b;
+        ASSERT_TRUE (p.installSong (std::move (a), SongEntry {}));
+        ASSERT_TRUE (p.installSong (std::move (b), SongEntry {}));
+        EXPECT_EQ (p.retiredSongs().size(), 1u);
+    }
+    EXPECT_TRUE (first.expired());
+    EXPECT_TRUE (second.expired());
+}
+
 // Down through 0.999: the stretch must not replay audio it held from another place in the song.
 TEST (TapePlayer, SlowingDownAfterFullSpeedPlaysNoStaleAudio)
 {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -163,7 +164,26 @@ TEST (PluginHost, GarbageStateIsRefusedAndLeavesTheCurrentState)
         out.write (brokenXml.toRawUTF8(), brokenXml.getNumBytesAsUTF8());
     }
 
+    // Hostile chunks: bytes that are not UTF-8 (JUCE's reader ran past the text), a processing
+    // instruction before text (it hung the host) and 30,000 levels (it overflowed the host's stack).
+    const unsigned char notUtf8[] = { 'V', 'C', '2', '!', 5, 0, 0, 0, '<', 't', '>', 0xff, '>' };
+    const auto chunkOf = [] (const std::string& text) {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        return block;
+    };
+    std::string deep ("<Vantoro drive='0.1'>");
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    const auto instruction = chunkOf ("<a><?p?>x</a>"), nested = chunkOf (deep);
+
     const juce::MemoryBlock garbage[] = { hostStateWithChunk (noise.getData(), noise.getSize()),
+                                          hostStateWithChunk (notUtf8, sizeof (notUtf8)),
+                                          hostStateWithChunk (instruction.getData(), instruction.getSize()),
+                                          hostStateWithChunk (nested.getData(), nested.getSize()),
                                           hostStateWithChunk (shortChunk, 4),
                                           hostStateWithChunk (zeroCount, sizeof (zeroCount)),
                                           hostStateWithChunk (broken.getData(), broken.getSize()),

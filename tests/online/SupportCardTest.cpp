@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <functional>
+
 using vant::test::object;
 
 namespace
@@ -133,6 +136,40 @@ TEST_F (SupportFixture, SlowRepliesRunOutAndDoubleSendsSendOnce)
     EXPECT_EQ (server.requests().size(), 1);
 }
 
+namespace
+{
+// Threads of this process (Linux): the card's worker is the only one a send adds.
+int threadCount()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+
+std::unique_ptr<SupportCard> filledCard (const std::shared_ptr<std::atomic<int>>& replies)
+{
+    auto card = std::make_unique<SupportCard>();
+    card->emailField.setText ("me@example.com");
+    card->subjectField.setText ("Bye");
+    card->messageField.setText ("Closing while it sends.");
+    card->onReplyHandled = [replies] { ++*replies; };
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // anything JUCE starts lazily
+    return card;
+}
+} // namespace
+
+// Destroying the card while a slow reply trickles in cancels the call and joins the worker at once;
+// a reply already queued for a card that is gone is dropped.
 TEST (SupportCardLifetime, DestroyingWhileSendingCancelsAndJoins)
 {
     VANT_REQUIRE_HTTPS();
@@ -141,17 +178,40 @@ TEST (SupportCardLifetime, DestroyingWhileSendingCancelsAndJoins)
     vant::test::HttpsServer server;
     ASSERT_TRUE (server.isRunning());
     vant::test::setSiteBase (server.base());
+    auto replies = std::make_shared<std::atomic<int>> (0);
+
+    // In flight: the 22-byte reply at one byte a second would take 22 s.
     server.setRoutes (object ({ { "/api/support", object ({ { "body", R"({"ok":true,"ticket":9})" }, { "trickle", 1.0 } }) } }));
     {
-        SupportCard card;
-        card.emailField.setText ("me@example.com");
-        card.subjectField.setText ("Bye");
-        card.messageField.setText ("Closing while it sends.");
-        card.submit();
-        juce::Thread::sleep (300);
+        auto card = filledCard (replies);
+        const int before = threadCount();
+        card->submit();
+        ASSERT_TRUE (card->sending);
+        EXPECT_EQ (threadCount(), before + 1);
+        ASSERT_TRUE (waitFor ([&] { return server.requests().size() == 1; }, 10000));
+        const auto start = juce::Time::getMillisecondCounter();
+        card.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+        EXPECT_EQ (threadCount(), before); // joined, not left running
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100); // the late reply finds no card
-    SUCCEED();
+
+    // Queued: the worker has posted its reply and ended before the card goes; the reply finds no card.
+    server.setRoutes (object ({ { "/api/support", object ({ { "body", R"({"ok":true,"ticket":9})" } }) } }));
+    for (const bool destroyFirst : { false, true })
+    {
+        SCOPED_TRACE (destroyFirst ? "destroyed before the reply is delivered" : "kept (the reply arrives)");
+        replies->store (0);
+        auto card = filledCard (replies);
+        const int before = threadCount();
+        card->submit();
+        ASSERT_TRUE (waitFor ([&] { return threadCount() == before; }, 10000)); // the reply is in the queue
+        if (destroyFirst)
+            card.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (replies->load(), destroyFirst ? 0 : 1);
+        if (! destroyFirst)
+            EXPECT_EQ (card->ticket, 9);
+    }
 }
 
 // The empty message field shows its whole hint, wrapped over the lines of the field, not one line

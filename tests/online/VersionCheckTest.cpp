@@ -24,6 +24,9 @@ void pumpUntil (const std::function<bool()>& done, int ms = 10000)
 std::optional<UpdateCheck::Info> checkOnce (const juce::String& base)
 {
     std::optional<UpdateCheck::Info> got;
+    // An earlier test's JUCE initialiser may have deleted the message manager; make it before the
+    // request's thread posts to it, as the program has it from the start.
+    juce::MessageManager::getInstance();
     auto request = UpdateCheck::startRequest (base, "0.6.5", [&got] (UpdateCheck::Info i) { got = i; });
     pumpUntil ([&] { return ! request->isBusy(); });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
