@@ -424,7 +424,8 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
         startedArguments = args;
         return true;
     };
-    editor.installerHooks.requestQuit = [] {};
+    int quits = 0;
+    editor.installerHooks.requestQuit = [&quits] { ++quits; };
     editor.updateCard.installNowButton().triggerClick();
     runLoop (20);
     ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 10000));
@@ -432,6 +433,8 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     EXPECT_TRUE (startedArguments.contains ("/SILENT"));
     EXPECT_EQ (pendingState(), "launched");
     EXPECT_EQ (editor.updateCard.statusText(), "Opening the installer...");
+    // The program is asked to quit 600 ms after the installer started.
+    ASSERT_TRUE (waitFor ([&] { return quits == 1; }, 3000));
 }
 
 TEST_F (UpdateFlow, AWrongHashNeverSchedulesAndNotYetDropsTheInstall)
