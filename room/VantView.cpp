@@ -105,11 +105,7 @@ void VantView::showViewWhenReady (const juce::String& name, int retries)
     }
     if (retries <= 0)
         return;
-    juce::WeakReference<VantView> weak (this);
-    juce::Timer::callAfterDelay (500, [weak, name, retries] {
-        if (auto* view = weak.get())
-            view->showViewWhenReady (name, retries - 1);
-    });
+    viewRetry.callAfter (500, [this, name, retries] { showViewWhenReady (name, retries - 1); });
 }
 
 int VantView::pedalIndex (const juce::String& name) const

@@ -5,6 +5,7 @@
 #include "room/ArtLoader.h"
 #include "room/FadedGlow.h"
 #include "room/NoteSurface.h"
+#include "room/OwnedDelay.h"
 #include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
@@ -509,6 +510,7 @@ private:
     bool closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> p, juce::Point<float> q);
 
     juce::String lastQueuedView;
+    ZB::OwnedDelay viewRetry; // the next try of showViewWhenReady; cancelled with the view
     bool paperEntered = false;
     juce::WeakReference<VantView>::Master masterReference;
     friend class juce::WeakReference<VantView>;

@@ -16,7 +16,16 @@ struct EnvVar
     ~EnvVar() { ::unsetenv (name); }
 };
 
-using Environment = EditorFixture;
+// The start-up switches hand their view to a step 900 ms later; each test lets it run out, so no
+// delayed call is left pending when the test program ends.
+struct Environment : EditorFixture
+{
+    void TearDown() override
+    {
+        runLoop (1000);
+        EditorFixture::TearDown();
+    }
+};
 
 // Spins the message loop until the condition holds or the time is up.
 bool waitFor (std::function<bool()> condition, int ms)

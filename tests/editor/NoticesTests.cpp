@@ -250,7 +250,7 @@ TEST_F (Notices, PowerSwitch)
     // With the marker present the next start is lit; the plug-in never starts dark.
     auto& next = makeStandalone();
     EXPECT_FALSE (next.firstLightPending);
-    editor.firstLightFile.deleteFile();
+    next.firstLightFile.deleteFile();
     auto& plugin = makePlugin();
     EXPECT_FALSE (plugin.firstLightPending);
 }
