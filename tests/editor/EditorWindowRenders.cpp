@@ -157,13 +157,23 @@ TEST_F (EditorWindow, UpdateNoteAndCards)
     editor.view->currentView.clear();
     editor.view->zoom = 0.0f;
 
+    runLoop (200);
+    const auto beforeCard = shot (editor);
     editor.updateInfo = info;
     editor.updateCard.showReady (info);
-    runLoop (300);
-    const auto card = shot (editor);
+    // The card's dimming layer over the room (a slow, loaded machine may take a few frames).
+    juce::Image card;
+    const juce::Rectangle<int> corner (40, 40, 200, 120);
+    for (int tries = 0; tries < 30; ++tries)
+    {
+        runLoop (100);
+        card = shot (editor);
+        if (brightness (card, corner) < brightness (beforeCard, corner))
+            break;
+    }
     writePng (card, "update_card.png");
     const auto panel = editor.updateCard.panelBounds().toNearestInt();
-    EXPECT_LT (brightness (card, { 40, 40, 200, 120 }), brightness (wall, { 40, 40, 200, 120 }));
+    EXPECT_LT (brightness (card, corner), brightness (beforeCard, corner));
     EXPECT_GT (brightness (card, panel.reduced (20)), 0.0f);
 }
 } // namespace

@@ -49,9 +49,15 @@ TEST_F (EqMenuWindow, OpensAtThePressedPedalInTheEditorsColours)
     juce::Desktop::setMousePosition (pedal);
     runLoop (100);
 
-    editor.showEqCharacterMenu();
-    runLoop (400);
-    auto* menu = openMenu();
+    // A loaded machine can take the focus away long enough for the first menu to close at once.
+    juce::Component* menu = nullptr;
+    for (int tries = 0; tries < 3 && menu == nullptr; ++tries)
+    {
+        editor.toFront (true);
+        editor.showEqCharacterMenu();
+        for (int wait = 0; wait < 20 && (menu = openMenu()) == nullptr; ++wait)
+            runLoop (50);
+    }
     ASSERT_NE (menu, nullptr) << "the menu never opened";
 
     const auto shown = menu->getScreenBounds();

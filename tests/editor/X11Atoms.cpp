@@ -3,6 +3,7 @@
 // dies with BadAtom. Before anything else runs, this program interns them on a connection of its
 // own that stays open (an X server drops its atoms when its last client leaves). First, while the
 // process has one thread, the update tests' loopback HTTPS certificate is trusted.
+#include "tests/common/PrivateDisplay.h"
 #include "tests/online/HttpsServer.h"
 
 #include <dlfcn.h>
@@ -12,6 +13,9 @@
 extern "C" void vantTestProcessSetUp()
 {
     vant::test::setUpHttpsTrust();
+    // The window tests read what their windows show and need the keyboard focus for menus: a screen of
+    // this program's own keeps other test programs' windows away.
+    static const vant::test::PrivateDisplay ownScreen;
     void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (x11 == nullptr)
         return;
