@@ -11,14 +11,6 @@ namespace
 {
 using namespace vant::test;
 
-void write (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-
 juce::Image enlarged (const juce::Image& image, juce::Rectangle<int> area, int factor)
 {
     juce::Image out (juce::Image::RGB, area.getWidth() * factor, area.getHeight() * factor, true);
@@ -46,8 +38,7 @@ class LightsRender : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File (VANT_BINARY_DIR).getChildFile ("room-renders");
-        folder.createDirectory();
+        folder = roomRendersFolder();
         view = makeRoom();
         for (const juce::String name : { "gate", "comp", "drive", "eq", "delay", "reverb" })
         {
@@ -95,9 +86,9 @@ TEST_F (LightsRender, LitRoomWithTheMetersMoving)
     {
         feed (peaks[i].first, peaks[i].second);
         const auto image = paintToImage (*view);
-        write (image, folder.getChildFile ("lights_room_meter" + juce::String (i) + ".png"));
+        writePng (image, folder.getChildFile ("lights_room_meter" + juce::String (i) + ".png"));
         const auto crop = enlarged (image, meter, 4);
-        write (crop, folder.getChildFile ("lights_room_meter" + juce::String (i) + "_closer.png"));
+        writePng (crop, folder.getChildFile ("lights_room_meter" + juce::String (i) + "_closer.png"));
         // More steps light as the peak rises.
         const int lit = litLedPixels (crop);
         EXPECT_GT (lit, previous) << i;
@@ -118,7 +109,7 @@ TEST_F (LightsRender, EveryCloseUpWithItsLamps)
         view->currentView = name;
         view->pressedButton = name == "meter" ? "audio" : "";
         view->pressFlash = name == "meter" ? 1.0f : 0.0f;
-        write (paintToImage (*view), folder.getChildFile ("lights_" + name + ".png"));
+        writePng (paintToImage (*view), folder.getChildFile ("lights_" + name + ".png"));
     }
     view->currentView.clear();
 }
@@ -128,29 +119,29 @@ TEST_F (LightsRender, ClockCounting)
     const double now = juce::Time::getMillisecondCounterHiRes();
     view->currentView = "clock";
     view->clock.timerStart = now - (37 * 60 + 12) * 1000.0;
-    write (paintToImage (*view), folder.getChildFile ("clock_timer.png"));
+    writePng (paintToImage (*view), folder.getChildFile ("clock_timer.png"));
 
     view->clock.press (12, now);
     view->clock.press (10, now);
     view->clock.countdownLeft -= 4 * 60000 + 17000;
-    write (paintToImage (*view), folder.getChildFile ("clock_countdown.png"));
+    writePng (paintToImage (*view), folder.getChildFile ("clock_countdown.png"));
 
     view->clock.press (1, now);
-    write (paintToImage (*view), folder.getChildFile ("clock_time_of_day.png"));
+    writePng (paintToImage (*view), folder.getChildFile ("clock_time_of_day.png"));
 
     view->clock.press (2, now);
     view->clock.countdownLeft = 0;
     view->clock.tick (std::floor (now / 1000.0) * 1000.0 + 1100.0);
-    write (paintToImage (*view), folder.getChildFile ("clock_run_out_lit.png"));
+    writePng (paintToImage (*view), folder.getChildFile ("clock_run_out_lit.png"));
     view->clock.tick (std::floor (now / 1000.0) * 1000.0 + 1700.0);
     const auto dark = paintToImage (*view);
-    write (dark, folder.getChildFile ("clock_run_out_dark.png"));
+    writePng (dark, folder.getChildFile ("clock_run_out_dark.png"));
 
     // And the room's own clock, counting the timer.
     view->currentView.clear();
     view->clock.press (0, now);
     const auto room = paintToImage (*view);
-    write (enlarged (room, view->clockCase.transformedBy (view->fitTransform).getSmallestIntegerContainer(), 4),
+    writePng (enlarged (room, view->clockCase.transformedBy (view->fitTransform).getSmallestIntegerContainer(), 4),
            folder.getChildFile ("clock_room_closer.png"));
     EXPECT_TRUE (folder.getChildFile ("clock_run_out_dark.png").existsAsFile());
 }
@@ -167,7 +158,7 @@ TEST (FireRender, EmbersAfterThreeSeconds)
         juce::Graphics g (image);
         fire.paint (g);
     }
-    write (image, folder.getChildFile ("fire.png"));
+    writePng (image, folder.getChildFile ("fire.png"));
     // The heat never rises above 0.16 (palette entry 40, a dark red at alpha 97) and dies out within
     // a few rows of the bottom, where the rising smoke gradient is darkest: the whole canvas reads as
     // smoke, within a few levels.

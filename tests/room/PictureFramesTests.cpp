@@ -280,15 +280,8 @@ TEST (FrameWarp, LightMapGainOnAWhitePicture)
 TEST_F (PictureFrames, RendersDefaultAndChosenPicturesToPng)
 {
     auto view = makeRoom();
-    const auto folder = juce::File (VANT_BINARY_DIR).getChildFile ("room-renders");
-    folder.createDirectory();
-    auto write = [&] (const juce::String& name) {
-        const auto image = paintToImage (*view);
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    };
+    const auto folder = roomRendersFolder();
+    auto write = [&] (const juce::String& name) { writePng (paintToImage (*view), folder.getChildFile (name + ".png")); };
     write ("frames_default_room");
     view->currentView = "frame3";
     write ("frames_default_frame3");

@@ -294,16 +294,8 @@ TEST (RoomNotes, PaintsPaperAndInkOnTheWallAndInItsView)
 TEST (RoomNotes, RendersEveryColourToPng)
 {
     auto view = makeRoom();
-    const auto folder = juce::File (VANT_BINARY_DIR).getChildFile ("room-renders");
-    folder.createDirectory();
-    auto write = [&] (const juce::String& name) {
-        const auto image = paintToImage (*view);
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    };
+    const auto folder = roomRendersFolder();
+    auto write = [&] (const juce::String& name) { writePng (paintToImage (*view), folder.getChildFile (name + ".png")); };
     const char* texts[] = { "Version 0.7 is ready. It tunes faster and the delay can hold a note.",
                             "Practise the bridge at 90 bpm, then 110 bpm.",
                             "No speaker cabinet loaded - the sound is not correct. Reinstall the app." };

@@ -8,14 +8,6 @@ namespace
 {
 using namespace vant::test;
 
-void write (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-
 // Mean and spread of the luma on a 4-pixel grid, 0..255.
 struct Luma
 {
@@ -56,8 +48,7 @@ double changedShare (const juce::Image& a, const juce::Image& b)
 
 TEST (RoomRender, RoomAndEveryCloseUpToPng)
 {
-    const auto folder = juce::File (VANT_BINARY_DIR).getChildFile ("room-renders");
-    folder.createDirectory();
+    const auto folder = roomRendersFolder();
     auto view = makeRoom();
     std::vector<std::unique_ptr<juce::Slider>> sliders;
     for (auto& [id, strip] : view->knobStrips)
@@ -88,7 +79,7 @@ TEST (RoomRender, RoomAndEveryCloseUpToPng)
         SCOPED_TRACE ("view " + v);
         view->currentView = v;
         const auto image = paintToImage (*view);
-        write (image, folder.getChildFile ((v.isEmpty() ? juce::String ("room") : v) + ".png"));
+        writePng (image, folder.getChildFile ((v.isEmpty() ? juce::String ("room") : v) + ".png"));
         // A drawn plate: opaque, with detail across it, and each close-up is a picture of its own.
         const auto luma = lumaOf (image);
         EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2).getAlpha(), 255);
@@ -123,15 +114,15 @@ TEST (RoomRender, RoomAndEveryCloseUpToPng)
     view->setPowered (false);
     view->lightLevel = 0.0f;
     const auto dark = paintToImage (*view);
-    write (dark, folder.getChildFile ("room_dark.png"));
+    writePng (dark, folder.getChildFile ("room_dark.png"));
     view->lightLevel = 0.5f;
     const auto half = paintToImage (*view);
-    write (half, folder.getChildFile ("room_half.png"));
+    writePng (half, folder.getChildFile ("room_half.png"));
     view->setPowered (true);
     view->lightLevel = 1.0f;
     view->fadeIn = 0.4f;
     const auto fading = paintToImage (*view);
-    write (fading, folder.getChildFile ("room_fading_in.png"));
+    writePng (fading, folder.getChildFile ("room_fading_in.png"));
 
     // The room darkens with the light and is still fading in at 0.4.
     const double full = lumaOf (room).mean;

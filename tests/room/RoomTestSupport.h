@@ -53,6 +53,23 @@ inline juce::Image paintToImage (VantView& view)
 }
 
 // A slider with a range, as the editor's hidden controls are.
+// The build folder's "room-renders", where the room tests leave pictures for a person to look at.
+inline juce::File roomRendersFolder()
+{
+    auto folder = juce::File (VANT_BINARY_DIR).getChildFile ("room-renders");
+    folder.createDirectory();
+    return folder;
+}
+
+// Writes the image as a PNG file, replacing what was there.
+inline void writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+
 inline std::unique_ptr<juce::Slider> makeSlider (double lo, double hi, double interval, double value)
 {
     auto s = std::make_unique<juce::Slider>();
