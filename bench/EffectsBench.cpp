@@ -1,5 +1,6 @@
 // Cost of each effect block per sample at 48 kHz, and of the whole engine with every pedal on against
 // the real-time budget of a 64-sample block.
+#include "bench/EveryPedal.h"
 #include "engine/Compressor.h"
 #include "engine/DelayLine.h"
 #include "engine/GraphicEq.h"
@@ -196,22 +197,8 @@ void BM_FullChainEveryPedal (benchmark::State& state)
     const double rate = (double) state.range (0);
     vant::VantEngine engine;
     auto& p = engine.params;
-    p.driveOn = true;
-    p.dist = 0.5f;
-    p.gateOn = true;
-    p.compOn = true;
-    p.compSens = 0.7f;
-    p.eqOn = true;
-    p.eqWarm = true;
-    p.eqDb[2] = 3.0f;
-    p.eqDb[5] = -4.0f;
-    p.delayOn = true;
-    p.delayMode = 3.0f;
-    p.delayTimeMs = 500.0f;
-    p.reverbOn = true;
-    p.width = 1.5f;
+    vant::bench::everyPedal (p);
     p.sumToMono = 0;
-    p.bassDb = 2.0f;
 
     vant::SoundPayload set { { "drive.zbm", model (2, 1) }, { "ampL.zbm", model (1, 2) }, { "ampR.zbm", model (1, 3) },
                              { "cabL.wav", response (4) },  { "cabR.wav", response (5) },  { "tone.wav", response (6) } };

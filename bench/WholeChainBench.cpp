@@ -8,6 +8,7 @@
 //
 // Run on two cores, e.g. `taskset -c 3,4 vant_bench --benchmark_filter=wholeChain` (the measured thread
 // pins itself to the first; see AudioThreadPin), or A/B with bench/compare.sh.
+#include "bench/EveryPedal.h"
 #include "core/TapeSong.h"
 #include "core/VantCore.h"
 #include "tests/common/TempHome.h"
@@ -78,27 +79,6 @@ std::shared_ptr<ZB::Tape::Song> backingSong (double rate)
             song->samples.setSample (c, i, 0.2f * static_cast<float> (std::sin (2.0 * pi * (220.0 + 110.0 * c) * i / rate)
                                                                         + 0.5 * std::sin (2.0 * pi * 55.0 * i / rate)));
     return song;
-}
-
-// Every pedal on: drive 0.5 (the twin path runs below 0.55), gate, compressor, warm EQ with two bands
-// moved, Hold delay, reverb (changing mode every 0.5 s while measured), width 1.5, bass +2 dB.
-void everyPedal (vant::ToneParams& p)
-{
-    p.driveOn = true;
-    p.dist = 0.5f;
-    p.gateOn = true;
-    p.compOn = true;
-    p.compSens = 0.7f;
-    p.eqOn = true;
-    p.eqWarm = true;
-    p.eqDb[2] = 3.0f;
-    p.eqDb[5] = -4.0f;
-    p.delayOn = true;
-    p.delayMode = 3.0f;
-    p.delayTimeMs = 500.0f;
-    p.reverbOn = true;
-    p.width = 1.5f;
-    p.bassDb = 2.0f;
 }
 
 // Pins the calling thread to the lowest core of the process's set while the set holds two or more, and
@@ -192,7 +172,7 @@ void wholeChain (benchmark::State& state)
     juce::String message;
     if (loaded)
     {
-        everyPedal (core.engine.params);
+        vant::bench::everyPedal (core.engine.params);
         core.prepare (rate, block);
         core.tape.installSong (backingSong (rate), ZB::Tape::SongEntry {});
         core.tape.loop = true;
