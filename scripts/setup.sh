@@ -9,7 +9,7 @@ packages=(
     libexpat1-dev libsndfile1-dev clang-14 libclang-rt-14-dev
     juce-modules-source libzstd-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-    xvfb xauth jackd2 imagemagick
+    xvfb xauth jackd2 imagemagick libxtst-dev
     fonts-texgyre
     nodejs npm
     python3 python3-numpy python3-scipy python3-matplotlib

@@ -5,6 +5,7 @@
 namespace
 {
 constexpr int headerDragHeight = 72; // pixels at the top of the card that drag the dialog
+constexpr int rescanTicks = 8;       // 250 ms steps between rescans while no device is open (2 s)
 
 juce::String kiloHertz (double rate)
 {
@@ -36,6 +37,49 @@ juce::String deviceSetupWarning (bool deviceOpen, bool hasInput, bool hasOutput,
     if (! hasInput)
         return "Enable the input your guitar is plugged into. Test sound only checks the output.";
     return "Enable an output so you can hear the guitar.";
+}
+
+void reopenClosedDevice (juce::AudioDeviceManager& manager)
+{
+    auto* device = manager.getCurrentAudioDevice();
+    if (device != nullptr && device->isOpen())
+        return;
+
+    manager.getAvailableDeviceTypes(); // creates the types on first use
+    auto* type = manager.getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return;
+
+    const auto inputsBefore = type->getDeviceNames (true), outputsBefore = type->getDeviceNames (false);
+    type->scanForDevices();
+    bool changed = type->getDeviceNames (true) != inputsBefore || type->getDeviceNames (false) != outputsBefore;
+
+    // JUCE opens nothing when no channel is chosen: such a device is closed by choice, not gone.
+    const auto setup = manager.getAudioDeviceSetup();
+    const bool named = setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty();
+    const bool closedByChoice = device != nullptr && setup.inputChannels.isZero() && setup.outputChannels.isZero();
+    if (named && ! closedByChoice)
+    {
+        // The dead device goes; the manager keeps the setup's names, so a fresh device can be made from
+        // them now or at a later rescan.
+        if (device != nullptr)
+        {
+            manager.closeAudioDevice();
+            changed = true;
+        }
+        const auto listed = [type] (const juce::String& name, bool input)
+        { return name.isEmpty() || type->getDeviceNames (input).contains (name); };
+        if (listed (setup.inputDeviceName, true) && listed (setup.outputDeviceName, false))
+        {
+            // The same setup opened again sends no change message of its own. A failed open clears the
+            // names: choosing the device again is then a change for the selector.
+            auto again = setup;
+            manager.setAudioDeviceSetup (again, false);
+            changed = true;
+        }
+    }
+    if (changed)
+        manager.sendChangeMessage();
 }
 
 DeviceSetupContent::DeviceSetupContent (juce::AudioDeviceManager& manager, const juce::String& rememberedName,
@@ -72,6 +116,7 @@ DeviceSetupContent::DeviceSetupContent (juce::AudioDeviceManager& manager, const
         addAndMakeVisible (child);
 
     setSize (712, 642);
+    reopenClosedDevice (deviceManager);
     startTimer (250);
     refreshHints();
 }
@@ -131,6 +176,19 @@ void DeviceSetupContent::resized()
     area.removeFromBottom (10);
     warningLabel.setBounds (area.removeFromBottom (40));
     selector.setBounds (area);
+}
+
+void DeviceSetupContent::timerCallback()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device != nullptr && device->isOpen())
+        closedTicks = 0;
+    else if (++closedTicks >= rescanTicks)
+    {
+        closedTicks = 0;
+        reopenClosedDevice (deviceManager);
+    }
+    refreshHints();
 }
 
 void DeviceSetupContent::refreshHints()

@@ -11,8 +11,18 @@
 juce::String deviceSetupHint (bool deviceOpen, const juce::String& rememberedName);
 juce::String deviceSetupWarning (bool deviceOpen, bool hasInput, bool hasOutput, double sampleRate);
 
+// Mends a device that closed under the program (a JACK server that stopped and started again, an
+// interface unplugged and back): JUCE keeps the dead device and its name, so the selector shows the
+// name and choosing it again is no change. While the manager's device is not open, this rescans the
+// current type's devices. If the manager's setup names a device with channels, the dead device goes
+// (the selector then shows no choice, so choosing the device again opens it) and, when the rescanned
+// lists hold the names, a fresh device is opened from the same setup. A change message tells the
+// selector whenever the lists or the device changed. Message thread only.
+void reopenClosedDevice (juce::AudioDeviceManager& manager);
+
 // The audio setup card: JUCE's device selector on smoked glass, with live hints and OK / Cancel. It is
-// dragged by its 72-pixel header; OK is enabled only while a device is open.
+// dragged by its 72-pixel header; OK is enabled only while a device is open. When it opens, and every
+// 2 s while no device is open, it brings back a closed device (reopenClosedDevice).
 class DeviceSetupContent : public juce::Component, private juce::Timer
 {
 public:
@@ -38,7 +48,9 @@ public:
     std::function<void()> onOk, onCancel;
 
 private:
-    void timerCallback() override { refreshHints(); }
+    void timerCallback() override;
+
+    int closedTicks = 0; // 250 ms steps since the last rescan for a closed device
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceSetupContent)
 };

@@ -114,13 +114,11 @@ private:
 // small pool of slots, each held by a lock file while its server runs.
 class JackServer
 {
+    // Declared before name: claimName, run to initialise name, sets it.
+    int slotFd = -1;
+
 public:
-    JackServer() : name (claimName()), server (std::make_unique<ChildProgram> (
-                                           juce::StringArray { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r",
-                                                               "48000", "-p", "256" },
-                                           juce::StringPairArray()))
-    {
-    }
+    JackServer() : name (claimName()), server (start (name)) {}
 
     ~JackServer()
     {
@@ -150,10 +148,23 @@ public:
     // Ends the server under its clients (they get JACK's shutdown notice).
     void kill() { server->stop(); }
     void stop() { server->stop(); }
+    // Starts the server again under the same name, as a user restarting JACK; clients connect anew.
+    void restart()
+    {
+        server->stop();
+        server = start (name);
+    }
 
     const juce::String name;
 
 private:
+    static std::unique_ptr<ChildProgram> start (const juce::String& serverName)
+    {
+        return std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-n", serverName, "--no-realtime", "-d",
+                                                                   "dummy", "-r", "48000", "-p", "256" },
+                                               juce::StringPairArray());
+    }
+
     juce::String claimName()
     {
         for (int slot = 0; slot < 6; ++slot)
@@ -172,7 +183,6 @@ private:
         return "vanttest" + juce::String ((int) ::getpid());
     }
 
-    int slotFd = -1;
     std::unique_ptr<ChildProgram> server;
 };
 

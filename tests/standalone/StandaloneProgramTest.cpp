@@ -5,6 +5,7 @@
 #include "tests/common/MessageLoop.h"
 #include "tests/common/UniqueTemp.h"
 #include "tests/standalone/ProcessFixtures.h"
+#include "tests/standalone/ScreenInput.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,38 @@ float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
 
 // The program's window, centred on the 1920 x 1080 screen at its default 1064 x 588.
 const juce::Rectangle<int> defaultWindow { 428, 246, 1064, 588 };
+
+// The bounds of the pixels within area whose colour is within tolerance (per channel) of colour; empty
+// when fewer than minimum pixels match.
+juce::Rectangle<int> areaOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour,
+                                   int tolerance, int minimum)
+{
+    juce::Rectangle<int> found;
+    int matches = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (std::abs (c.getRed() - colour.getRed()) <= tolerance && std::abs (c.getGreen() - colour.getGreen()) <= tolerance
+                && std::abs (c.getBlue() - colour.getBlue()) <= tolerance)
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                found = matches++ == 0 ? pixel : found.getUnion (pixel);
+            }
+        }
+    return matches >= minimum ? found : juce::Rectangle<int>();
+}
+
+// The texts the setup card's drop-downs show, in child order (device type, output, input, ...).
+juce::StringArray comboTexts (juce::Component& root)
+{
+    juce::StringArray texts;
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&root))
+        texts.add (box->getText());
+    for (auto* child : root.getChildren())
+        texts.addArray (comboTexts (*child));
+    return texts;
+}
 } // namespace
 
 TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
@@ -149,6 +182,99 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
 
     program.signal (SIGTERM);
     EXPECT_EQ (program.waitForExit (10000), 0) << "the program quits cleanly";
+}
+
+TEST (StandaloneProgram, AfterJackRestartsTheAudioSettingsBringTheRememberedDeviceBack)
+{
+    JackServer server;
+    ASSERT_TRUE (server.waitUntilReady (5000));
+    TempFolder home ("program-jack-restart");
+    makeHome (home.dir, true);
+    VirtualScreen screen;
+    ASSERT_TRUE (screen.waitUntilReady (5000));
+    juce::StringPairArray env;
+    env.set ("HOME", home.dir.getFullPathName());
+    env.set ("DISPLAY", screen.display);
+    env.set ("JACK_DEFAULT_SERVER", server.name);
+    ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
+    ASSERT_TRUE (program.started());
+    {
+        JackProbe first (server.name, 440.0, 0.0f, 256);
+        ASSERT_TRUE (first.isOpen());
+        ASSERT_TRUE (waitUntil ([&] { return first.portsNamed ("Vantoro:").size() >= 3; }, 30000))
+            << "the program never opened its JACK ports";
+        ASSERT_TRUE (waitUntil ([&] { return meanBrightness (screenshot (screen, "jack-restart-before"), defaultWindow) > 0.2f; },
+                               30000))
+            << "the lit room never showed";
+    }
+
+    // JACK stops under the program: it mutes and shows the "Audio problem" card, whose amber button is
+    // "Audio settings". Then JACK starts again under the same name.
+    server.kill();
+    const auto amber = juce::Colour (0xffffb452);
+    juce::Rectangle<int> button;
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                button = areaOfColour (screenshot (screen, "jack-restart-problem"), defaultWindow, amber, 6, 400);
+                                return ! button.isEmpty();
+                            },
+                            15000))
+        << "the audio problem card never showed";
+    server.restart();
+    ASSERT_TRUE (server.waitUntilReady (5000));
+    JackProbe probe (server.name, 440.0, 0.25f, 48000 * 3);
+    ASSERT_TRUE (probe.isOpen());
+    EXPECT_TRUE (probe.portsNamed ("Vantoro:").isEmpty()) << "nothing has reopened the device yet";
+
+    // The guitarist opens the audio settings: the card finds the remembered "system" on the new server
+    // and opens it, and the program confirms it; its ports are back and the guitar sounds again.
+    const auto at = button.getCentre();
+    ASSERT_TRUE (clickOnScreen (screen.display, at.x, at.y));
+    int shiver = 0;
+    const bool back = waitUntil ([&]
+                                 {
+                                     movePointer (screen.display, at.x + (++shiver % 2), at.y);
+                                     return probe.portsNamed ("Vantoro:").size() >= 3;
+                                 },
+                                 10000);
+    ASSERT_TRUE (back) << "the remembered device did not open on the restarted server";
+    const auto ports = probe.portsNamed ("Vantoro:");
+    for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
+        EXPECT_TRUE (ports.contains (name)) << name << " in " << ports.joinIntoString (", ");
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect (probe.toneName(), "Vantoro:in_1"); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_1", probe.inputName (0)); }, 5000));
+    // The sound comes back once the program has confirmed the device again (a loaded machine is slow).
+    double rms = 0.0;
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                probe.record();
+                                juce::Thread::sleep (600);
+                                const int n = probe.recordedSamples();
+                                double energy = 0.0;
+                                for (int i = 0; i < n; ++i)
+                                    energy += (double) probe.channel (0)[(size_t) i] * probe.channel (0)[(size_t) i];
+                                rms = n > 0 ? std::sqrt (energy / n) : 0.0;
+                                return rms > 1e-3;
+                            },
+                            15000))
+        << "the program stayed silent after the device came back (rms " << rms << ")";
+
+    // The setup card stands over the room, which is lit again: the dimmed problem card is gone. The
+    // card's header reaches above the window, where the screen is black without it.
+    const juce::Rectangle<int> roomBesideCard { 428, 246, 170, 588 }, cardHeader { 660, 232, 600, 12 };
+    juce::Image shot;
+    EXPECT_TRUE (waitUntil ([&]
+                            {
+                                shot = screenshot (screen, "jack-restart-settings");
+                                return shot.isValid() && meanBrightness (shot, roomBesideCard) > 0.18f;
+                            },
+                            15000))
+        << "the room stayed dark";
+    EXPECT_GT (meanBrightness (shot, cardHeader), 0.05f) << "the setup card shows";
+    EXPECT_TRUE (areaOfColour (shot, defaultWindow, amber, 6, 400).isEmpty()) << "the problem card is gone";
+
+    program.signal (SIGTERM);
+    EXPECT_EQ (program.waitForExit (10000), 0) << "the program quits cleanly with the card open";
 }
 
 TEST (StandaloneProgram, ProgramsUnderDifferentHomesBothRun)
@@ -275,6 +401,52 @@ TEST_F (MainComponentAudio, AServerStartedLateIsFoundByTheRescan)
             EXPECT_TRUE (tick == 10 || tick == 20) << "found at tick " << tick;
     }
     EXPECT_TRUE (found);
+}
+
+TEST_F (MainComponentAudio, TheSetupCardDropsADeadDeviceAndReopensItWhenTheServerReturns)
+{
+    ASSERT_TRUE (server.waitUntilReady (5000));
+    writeRemembered();
+    auto main = start();
+    ASSERT_TRUE (pumpUntil ([&] { return main->isSavedDeviceOpen() && ! main->mutedNoDevice; }, 3000));
+
+    server.kill();
+    ASSERT_TRUE (pumpUntil ([&] { return main->mutedNoDevice && main->editor.popup.isVisible(); }, 5000));
+    main->editor.popup.onAction (45); // "Audio settings"
+    ASSERT_TRUE (main->isSetupOpen());
+    auto* content = dynamic_cast<DeviceSetupContent*> (main->setupDialog->getContentComponent());
+    ASSERT_NE (content, nullptr);
+
+    // With the server away the dead device is dropped: nothing is chosen, so choosing "system" again
+    // is a change the selector acts on, and the setup still names it for a later rescan.
+    pumpFor (300);
+    EXPECT_EQ (main->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (main->deviceManager.getAudioDeviceSetup().outputDeviceName, "system");
+    EXPECT_FALSE (comboTexts (content->selector).contains ("system")) << comboTexts (content->selector).joinIntoString (" | ");
+    EXPECT_FALSE (content->okButton.isEnabled());
+    EXPECT_TRUE (main->core.engine.params.powerOff.load());
+
+    // JACK starts again while the card shows: a rescan within 2 s opens "system" on the new server,
+    // the program confirms it and the sound is on again.
+    server.restart();
+    ASSERT_TRUE (server.waitUntilReady (5000));
+    ASSERT_TRUE (pumpUntil ([&] { return main->isSavedDeviceOpen() && ! main->mutedNoDevice; }, 6000));
+    EXPECT_FALSE (main->core.engine.params.powerOff.load());
+    JackProbe probe (server.name, 440.0, 0.0f, 256);
+    ASSERT_TRUE (probe.isOpen());
+    const auto ports = probe.portsNamed ("Vantoro:");
+    for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
+        EXPECT_TRUE (ports.contains (name)) << name << " in " << ports.joinIntoString (", ");
+    ASSERT_TRUE (pumpUntil ([&] { return comboTexts (content->selector).joinIntoString ("|").startsWith ("JACK|system|system"); },
+                            2000))
+        << comboTexts (content->selector).joinIntoString (" | ");
+    EXPECT_TRUE (content->okButton.isEnabled());
+
+    // OK remembers it and closes the card.
+    content->okButton.triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return ! main->isSetupOpen(); }, 2000));
+    EXPECT_FALSE (main->mutedNoDevice);
+    EXPECT_TRUE (main->isSavedDeviceOpen());
 }
 
 TEST_F (MainComponentAudio, WithoutAnyDeviceTheFirstRunOpensTheSetupDialog)
