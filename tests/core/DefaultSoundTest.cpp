@@ -344,19 +344,20 @@ TEST (DefaultSound, ChainKeepsACabinetsLowEndAtEveryDrive)
     }
 }
 
-// Touch: soft playing stays nearly clean with the default tone (the first set had 3.6 % at -40 dBFS; the
-// aim is under 1.5 %), hard playing distorts.
+// Touch: soft playing stays clean with the default tone (under 1.5 % at -40 dBFS; the first set had
+// 3.6 %), hard playing distorts.
 TEST (DefaultSound, SoftPlayingIsCleanAndHardPlayingDistorts)
 {
     const auto set = embeddedSet();
-    EXPECT_LT (thdAt1k (throughChain (set, {}, 1000.0, -40.0, 0.5), 12000), 0.03);
+    EXPECT_LT (thdAt1k (throughChain (set, {}, 1000.0, -40.0, 0.5), 12000), 0.015);
     EXPECT_GT (thdAt1k (throughChain (set, {}, 1000.0, -6.0, 0.5), 12000), 0.30);
 }
 
 // Pushed: at every drive and input trim, each 6 dB step of a 1 kHz tone from -12 to 0 dBFS raises the
-// output by at most the step and lowers it by no more than 1 dB, and the distortion does not fall (beyond
-// the spread of a fully saturated chain, a tenth of itself): the chain compresses, it does not jump or
-// fold back when the input trim drives the models past full scale.
+// output by at most the step (by at most 3 dB once the tone distorts, 30 % THD or more) and lowers it by
+// no more than 1 dB, and the distortion does not fall (beyond a hundredth of itself, the spread of a fully
+// saturated chain): the chain compresses, it does not jump or fold back when the input trim drives the
+// models past full scale.
 TEST (DefaultSound, PushedInputCompressesWithoutFoldingBack)
 {
     const auto set = embeddedSet();
@@ -376,8 +377,8 @@ TEST (DefaultSound, PushedInputCompressesWithoutFoldingBack)
                     if (level > -12.0)
                     {
                         EXPECT_GE (out - lastLevel, -1.0) << level;
-                        EXPECT_LE (out - lastLevel, 6.5) << level;
-                        EXPECT_GE (distortion, 0.9 * lastThd) << level;
+                        EXPECT_LE (out - lastLevel, lastThd >= 0.30 ? 3.0 : 6.5) << level;
+                        EXPECT_GE (distortion, 0.99 * lastThd) << level;
                     }
                     lastLevel = out;
                     lastThd = distortion;

@@ -60,10 +60,11 @@ DIODE_IS = 0.006     # saturation term relative to the feedback resistor
 
 
 def drive_gain(knob):
-    """Feedback-branch gain for the knob value 0.24..1: 0.4 to 40 (+40 dB) on a squared taper, so the
-    default 0.8 (+22 dB) leaves soft playing nearly clean and the top of the knob still saturates."""
+    """Feedback-branch gain for the knob value 0.24..1: 0.1 to 40 (+52 dB), rising evenly in dB over
+    the lower knob and steeply over the top. The default 0.8 (0.84) adds only a little grit to soft
+    playing and keeps the attack of a picked note; 0.5 gives 0.19, 0.9 gives 3.4, 0.95 gives 9.6."""
     u = np.clip((knob - 0.24) / 0.76, 0.0, 1.0)
-    return 0.4 * 100.0 ** (u * u)
+    return 0.1 * 400.0 ** (0.3 * u + 0.7 * u ** 5.4)
 
 
 def diode_feedback(v):
@@ -92,7 +93,7 @@ def drive_pedal(x, knob):
     branch = filt(one_pole("lowpass", 6000.0), branch)        # feedback capacitor
     w = diode_feedback(branch * g)
     y = xo + w                                                # the clean path passes unclipped
-    y = filt(one_pole("lowpass", 3800.0), y)                  # tone control at noon
+    y = filt(one_pole("lowpass", 6000.0), y)                  # tone control a little past noon
     y = filt(one_pole("highpass", 15.0), y)                   # output coupling
     return down(y).astype(np.float32)
 

@@ -17,8 +17,11 @@ def knob_track(rng, n):
         return np.full(n, 0.24, np.float32)
     if r < 0.3:
         return np.full(n, 1.0, np.float32)
-    if r < 0.8:
+    if r < 0.55:
         return np.full(n, rng.uniform(0.24, 1.0), np.float32)
+    if r < 0.8:
+        # The top of the knob, where the taper brings most of the gain.
+        return np.full(n, rng.uniform(0.75, 1.0), np.float32)
     a, b = rng.uniform(0.24, 1.0, 2)
     return np.linspace(a, b, n).astype(np.float32)
 
@@ -28,22 +31,33 @@ def amp_input(rng, seconds):
     x = guitar.clip(rng, seconds)
     if rng.random() < 0.5:
         knob = rng.uniform(0.24, 1.0)
-        x = circuits.drive_pedal(x, knob) * rng.uniform(0.5, 1.5)
+        x = headroom(circuits.drive_pedal(x, knob) * rng.uniform(0.5, 1.5))
     return x.astype(np.float32)
 
 
-# Pushed playing: a share of the clips is raised to a peak of 0..+9.5 dBFS (1 to 3 full scale), past the
-# engine's model headroom (inputs above full scale bend towards 1.2, engine/VantEngineSounds.cpp), so the
+# Pushed playing: a share of the clips is raised to a peak of 0..+9.5 dBFS (1 to 3 full scale) and bent as
+# the engine bends every model input past full scale (towards 1.2, engine/VantEngineSounds.cpp), so the
 # models stay sane over everything the input trim and level can feed them.
 LOUD_SHARE = 0.3
 LOUD_PEAK_DB = (0.0, 9.5)
 
 
+HEADROOM_CEILING = 1.2
+
+
+def headroom(x):
+    """The engine's bend in front of every model: slope 1 at full scale, then smoothly towards 1.2."""
+    a = np.abs(x)
+    span = HEADROOM_CEILING - 1.0
+    return np.where(a <= 1.0, x, np.sign(x) * (1.0 + span * np.tanh((a - 1.0) / span))).astype(np.float32)
+
+
 def pushed(rng, x):
+    """Raised clips go through the engine's bend, so the models learn the flattened peaks they are fed."""
     if rng.random() >= LOUD_SHARE:
         return x
     peak = max(float(np.max(np.abs(x))), 1e-9)
-    return (x * (10.0 ** (rng.uniform(*LOUD_PEAK_DB) / 20.0) / peak)).astype(np.float32)
+    return headroom(x * (10.0 ** (rng.uniform(*LOUD_PEAK_DB) / 20.0) / peak))
 
 
 def make(model, clips, seconds, seed):
@@ -71,7 +85,7 @@ def tone_ramp(rng, seconds):
     t = np.arange(int(seconds * guitar.RATE)) / guitar.RATE
     freq = np.exp(rng.uniform(np.log(50.0), np.log(2500.0)))
     level_db = np.linspace(*rng.uniform(-30.0, LOUD_PEAK_DB[1], 2), len(t))
-    return (10.0 ** (level_db / 20.0) * np.sin(2 * np.pi * freq * t + rng.uniform(0, 2 * np.pi))).astype(np.float32)
+    return headroom(10.0 ** (level_db / 20.0) * np.sin(2 * np.pi * freq * t + rng.uniform(0, 2 * np.pi)))
 
 
 def make_sweeps(model, clips, seconds, seed):
