@@ -162,7 +162,7 @@ void VantView::refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, cons
 ScreenImageSlot* ScreenSlots::sameWarp (const juce::String& key, const ScreenImageSlot& self, const ScreenImageSlot& scaled)
 {
     ScreenImageSlot* metronome[] = { &metronomeRoomWarp, &metronomeCloseWarp, &metronomeViewWarp };
-    ScreenImageSlot* tape[] = { &tapeRoomWarp, &tapeCloseWarp };
+    ScreenImageSlot* tape[] = { &tapeRoomWarp, &tapeCloseWarp, &tapeViewWarp };
     const auto find = [&] (auto& slots) -> ScreenImageSlot* {
         for (auto* slot : slots)
             if (slot != &self && slot->key == key && slot->image.isValid())
