@@ -318,10 +318,12 @@ VANT_WARP_AVX2 void warpUprightSpanAvx2 (const ColumnTable& t, const juce::uint8
     warpUprightSpanScalar (t, r0, r1, fy, line, col, end);
 }
 
+bool vectorWarpAllowed = true;
+
 bool vectorWarpUsable (const BilinearSource& s)
 {
     static const bool cpu = __builtin_cpu_supports ("avx2");
-    return cpu && s.stride % 4 == 0 && (double) s.stride * s.H < 2147483647.0;
+    return cpu && vectorWarpAllowed && s.stride % 4 == 0 && (double) s.stride * s.H < 2147483647.0;
 }
 #else
 bool vectorWarpUsable (const BilinearSource&) { return false; }
@@ -489,6 +491,15 @@ void warpRegion (const juce::Image& source, const QuadTransform& t, juce::Rectan
     }
 }
 } // namespace
+
+void setQuadWarpVectorised (bool allowed)
+{
+#if VANT_WARP_X86
+    vectorWarpAllowed = allowed;
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
 
 juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& t, juce::Rectangle<int> target)
 {

@@ -142,18 +142,22 @@ TEST (QuadWarp, PixelsEqualThePerPixelForm)
         { "upright, narrow", { 5.3f, 2.6f }, { 8.1f, 2.6f }, { 8.1f, 300.2f }, { 5.3f, 300.2f }, { 4, 1, 6, 301 } },
     };
     const juce::Image sources[] = { noise (1000, 583, 3, false), noise (37, 23, 5, true), noise (1, 1, 9, true) };
+    // With the vector form where the processor has it, and with the plain form alone.
+    for (const bool vectorised : { true, false })
     for (const auto& c : cases)
     {
+        setQuadWarpVectorised (vectorised);
         const QuadTransform t (c.p0, c.p1, c.p2, c.p3);
-        ASSERT_TRUE (t.valid) << c.name;
+        EXPECT_TRUE (t.valid) << c.name;
         for (const auto& source : sources)
         {
             SCOPED_TRACE (juce::String (c.name) + " from " + juce::String (source.getWidth()) + "x" + juce::String (source.getHeight()));
             const auto expected = referenceWarp (source, t, c.target);
             const auto actual = warpImageToQuad (source, t, c.target);
-            EXPECT_EQ (differingPixels (actual, expected), 0) << "rows that differ";
+            EXPECT_EQ (differingPixels (actual, expected), 0) << "rows that differ" << (vectorised ? "" : " (plain form)");
         }
     }
+    setQuadWarpVectorised (true);
 }
 
 TEST (QuadWarp, RandomQuadsMatchThePerPixelForm)
