@@ -102,3 +102,30 @@ void BM_TapeViewPaint (benchmark::State& state)
 }
 BENCHMARK (BM_TapeViewPaint)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
 } // namespace
+
+namespace
+{
+// A frame of the deck's close view whose screen changed (the clock moved on): the screen is
+// rendered anew and warped once for the close-up's "tape_screen" and the view's own screen. The
+// "warps" counter is the warps per frame.
+void BM_TapeViewFrameScreenChanges (benchmark::State& state)
+{
+    auto& f = fixture();
+    juce::Image target (juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType());
+    {
+        juce::Graphics warm (target);
+        f.view.paint (warm);
+    }
+    const int warpsBefore = f.view.screenSlots.warpsMade;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        f.core.tape.seek (30.0 + (++frames % 2 == 0 ? 1.0 : 7.0)); // another time on the screen
+        juce::Graphics g (target);
+        f.view.paint (g);
+        benchmark::ClobberMemory();
+    }
+    state.counters["warps"] = benchmark::Counter ((double) (f.view.screenSlots.warpsMade - warpsBefore) / (double) frames);
+}
+BENCHMARK (BM_TapeViewFrameScreenChanges)->Unit (benchmark::kMillisecond);
+} // namespace

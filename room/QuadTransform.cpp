@@ -2,6 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+  #define VANT_WARP_X86 1
+  #include <immintrin.h>
+#else
+  #define VANT_WARP_X86 0
+#endif
 
 QuadTransform::QuadTransform (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p2, juce::Point<float> p3)
 {
@@ -114,19 +122,24 @@ struct BilinearSource
     size_t stride;
     int W, H;
 
-    std::uint64_t sample (double u, double v) const
+    // The two source columns (or rows) a coordinate reads and the second one's 8-bit weight.
+    static void axis (double u, int size, int& i0, int& i1, int& f)
     {
         u = juce::jlimit (0.0, 1.0, u);
-        v = juce::jlimit (0.0, 1.0, v);
-        const double sx = u * W - 0.5, sy = v * H - 0.5;
-        // floor for the range -0.5 .. W - 0.5 that the clamp leaves.
-        int x0 = (int) sx, y0 = (int) sy;
-        x0 -= sx < x0 ? 1 : 0;
-        y0 -= sy < y0 ? 1 : 0;
-        const int fx = (int) ((sx - x0) * 256), fy = (int) ((sy - y0) * 256);
-        x0 = juce::jlimit (0, W - 1, x0);
-        y0 = juce::jlimit (0, H - 1, y0);
-        const int x1 = juce::jmin (x0 + 1, W - 1), y1 = juce::jmin (y0 + 1, H - 1);
+        const double s = u * size - 0.5;
+        // floor for the range -0.5 .. size - 0.5 that the clamp leaves.
+        i0 = (int) s;
+        i0 -= s < i0 ? 1 : 0;
+        f = (int) ((s - i0) * 256);
+        i0 = juce::jlimit (0, size - 1, i0);
+        i1 = juce::jmin (i0 + 1, size - 1);
+    }
+
+    std::uint64_t sample (double u, double v) const
+    {
+        int x0, x1, fx, y0, y1, fy;
+        axis (u, W, x0, x1, fx);
+        axis (v, H, y0, y1, fy);
         const juce::uint8* r0 = data + (size_t) y0 * stride;
         const juce::uint8* r1 = data + (size_t) y1 * stride;
         const auto top = blendLanes (spreadPixel (r0 + 4 * x0), spreadPixel (r0 + 4 * x1), fx);
@@ -138,6 +151,193 @@ struct BilinearSource
 
 namespace
 {
+// The per-row terms of one output row's warp: pixel (col, row) maps back to the source through
+// (x ux + uyy + u0) / w and (x vx + vyy + v0) / w, w = x wx + wyy + w0, x the column's centre
+// rounded to float as QuadTransform::toUnitSquare takes it.
+struct RowTerms
+{
+    double wx, wyy, w0, ux, uyy, u0, vx, vyy, v0;
+    int targetX;
+};
+
+// One wholly covered pixel as the warp gives it (false when the map cannot be inverted there).
+inline bool warpPixel (const RowTerms& k, const BilinearSource& sampler, int col, std::uint64_t& pixel)
+{
+    const double sx0 = k.targetX + col + 0.5;
+    const double x = (double) (float) sx0;
+    const double w = x * k.wx + k.wyy + k.w0;
+    if (std::abs (w) < 1e-12)
+        return false;
+    pixel = sampler.sample ((x * k.ux + k.uyy + k.u0) / w, (x * k.vx + k.vyy + k.v0) / w);
+    return true;
+}
+
+void warpSpanScalar (const RowTerms& k, const BilinearSource& sampler, juce::uint8* line, int col, int end)
+{
+    for (; col < end; ++col)
+        if (std::uint64_t pixel; warpPixel (k, sampler, col, pixel))
+            storePixel (line + 4 * col, pixel);
+}
+
+// The source columns and weights of an upright warp's output columns (from the region's left).
+struct ColumnTable
+{
+    std::vector<int> left, right, weight; // byte offsets in a source row; 8-bit weight of `right`
+    int firstColumn = 0;
+};
+
+// The wholly covered span [col, end) of an upright warp's row, whose source rows and weight are
+// the row's own and whose columns come from the table.
+void warpUprightSpanScalar (const ColumnTable& t, const juce::uint8* r0, const juce::uint8* r1, int fy, juce::uint8* line,
+                            int col, int end)
+{
+    for (; col < end; ++col)
+    {
+        const int i = col - t.firstColumn, c0 = t.left[(size_t) i], c1 = t.right[(size_t) i], fx = t.weight[(size_t) i];
+        const auto top = blendLanes (spreadPixel (r0 + c0), spreadPixel (r0 + c1), fx);
+        const auto bottom = blendLanes (spreadPixel (r1 + c0), spreadPixel (r1 + c1), fx);
+        storePixel (line + 4 * col, blendLanes (top, bottom, fy));
+    }
+}
+
+#if VANT_WARP_X86
+  // No "fma" here: fused multiply-adds would round differently from the scalar form.
+  #define VANT_WARP_AVX2 __attribute__ ((target ("avx2")))
+
+// Each pixel's 8-bit weight in the four 16-bit lanes of its channels.
+VANT_WARP_AVX2 inline __m256i spreadWeights (__m128i f)
+{
+    __m256i t = _mm256_cvtepu32_epi64 (f);
+    t = _mm256_or_si256 (t, _mm256_slli_epi64 (t, 16));
+    return _mm256_or_si256 (t, _mm256_slli_epi64 (t, 32));
+}
+
+// (a (256 - f) + b f) >> 8 per 16-bit lane, as blendLanes.
+VANT_WARP_AVX2 inline __m256i blendWords (__m256i a, __m256i b, __m256i f)
+{
+    const __m256i w256 = _mm256_set1_epi16 (256);
+    return _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (a, _mm256_sub_epi16 (w256, f)), _mm256_mullo_epi16 (b, f)), 8);
+}
+
+// jlimit (0, 1, u) lane by lane, NaN kept.
+VANT_WARP_AVX2 inline __m256d clampUnit (__m256d u)
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd (1.0);
+    u = _mm256_blendv_pd (u, one, _mm256_cmp_pd (one, u, _CMP_LT_OQ));
+    return _mm256_blendv_pd (u, zero, _mm256_cmp_pd (u, zero, _CMP_LT_OQ));
+}
+
+// The wholly covered span [col, end) of a row, four pixels at a time: the same double maths as
+// warpPixel lane by lane (IEEE divisions and roundings are exact per lane), the bilinear blend
+// in 16-bit lanes as blendLanes does it. Groups with a lane the map cannot take go the scalar way.
+// Needs source byte offsets below 2^31 and whole-pixel rows.
+VANT_WARP_AVX2 void warpSpanAvx2 (const RowTerms& k, const BilinearSource& s, juce::uint8* line, int col, int end)
+{
+    const __m256d wx = _mm256_set1_pd (k.wx), wyy = _mm256_set1_pd (k.wyy), w0 = _mm256_set1_pd (k.w0);
+    const __m256d ux = _mm256_set1_pd (k.ux), uyy = _mm256_set1_pd (k.uyy), u0 = _mm256_set1_pd (k.u0);
+    const __m256d vx = _mm256_set1_pd (k.vx), vyy = _mm256_set1_pd (k.vyy), v0 = _mm256_set1_pd (k.v0);
+    const __m256d half = _mm256_set1_pd (0.5);
+    const __m256d fW = _mm256_set1_pd ((double) s.W), fH = _mm256_set1_pd ((double) s.H);
+    const __m256d f256 = _mm256_set1_pd (256.0), tiny = _mm256_set1_pd (1e-12);
+    const __m256d absMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    const __m128i lastX = _mm_set1_epi32 (s.W - 1), lastY = _mm_set1_epi32 (s.H - 1), i0 = _mm_setzero_si128();
+    const __m128i oneI = _mm_set1_epi32 (1), stride = _mm_set1_epi32 ((int) s.stride), steps = _mm_setr_epi32 (0, 1, 2, 3);
+    const auto* base = reinterpret_cast<const int*> (s.data);
+
+    for (; col + 4 <= end; col += 4)
+    {
+        const __m128i cols = _mm_add_epi32 (_mm_set1_epi32 (k.targetX + col), steps);
+        const __m256d x = _mm256_cvtps_pd (_mm256_cvtpd_ps (_mm256_add_pd (_mm256_cvtepi32_pd (cols), half)));
+        const __m256d w = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (x, wx), wyy), w0);
+        const __m256d u = clampUnit (_mm256_div_pd (_mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (x, ux), uyy), u0), w));
+        const __m256d v = clampUnit (_mm256_div_pd (_mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (x, vx), vyy), v0), w));
+        const __m256d bad = _mm256_or_pd (_mm256_cmp_pd (_mm256_and_pd (w, absMask), tiny, _CMP_NGE_UQ),
+                                          _mm256_cmp_pd (u, v, _CMP_UNORD_Q));
+        if (_mm256_movemask_pd (bad) != 0)
+        {
+            warpSpanScalar (k, s, line, col, col + 4);
+            continue;
+        }
+        const __m256d sx = _mm256_sub_pd (_mm256_mul_pd (u, fW), half), sy = _mm256_sub_pd (_mm256_mul_pd (v, fH), half);
+        const __m256d fsx = _mm256_floor_pd (sx), fsy = _mm256_floor_pd (sy);
+        const __m128i fx = _mm256_cvttpd_epi32 (_mm256_mul_pd (_mm256_sub_pd (sx, fsx), f256));
+        const __m128i fy = _mm256_cvttpd_epi32 (_mm256_mul_pd (_mm256_sub_pd (sy, fsy), f256));
+        const __m128i x0 = _mm_min_epi32 (_mm_max_epi32 (_mm256_cvttpd_epi32 (fsx), i0), lastX);
+        const __m128i y0 = _mm_min_epi32 (_mm_max_epi32 (_mm256_cvttpd_epi32 (fsy), i0), lastY);
+        const __m128i x1 = _mm_min_epi32 (_mm_add_epi32 (x0, oneI), lastX);
+        const __m128i y1 = _mm_min_epi32 (_mm_add_epi32 (y0, oneI), lastY);
+        const __m128i row0 = _mm_mullo_epi32 (y0, stride), row1 = _mm_mullo_epi32 (y1, stride);
+        const __m128i c0 = _mm_slli_epi32 (x0, 2), c1 = _mm_slli_epi32 (x1, 2);
+        // Plain loads: gathers are slow on processors with the gather-sampling fix.
+        alignas (16) int o00[4], o10[4], o01[4], o11[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (o00), _mm_add_epi32 (row0, c0));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (o10), _mm_add_epi32 (row0, c1));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (o01), _mm_add_epi32 (row1, c0));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (o11), _mm_add_epi32 (row1, c1));
+        const auto fetch = [base] (const int* o) {
+            return _mm_setr_epi32 (base[o[0] >> 2], base[o[1] >> 2], base[o[2] >> 2], base[o[3] >> 2]);
+        };
+        const __m256i p00 = _mm256_cvtepu8_epi16 (fetch (o00));
+        const __m256i p10 = _mm256_cvtepu8_epi16 (fetch (o10));
+        const __m256i p01 = _mm256_cvtepu8_epi16 (fetch (o01));
+        const __m256i p11 = _mm256_cvtepu8_epi16 (fetch (o11));
+        const __m256i wfx = spreadWeights (fx);
+        const __m256i r = blendWords (blendWords (p00, p10, wfx), blendWords (p01, p11, wfx), spreadWeights (fy));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + 4 * col),
+                          _mm_packus_epi16 (_mm256_castsi256_si128 (r), _mm256_extracti128_si256 (r, 1)));
+    }
+    warpSpanScalar (k, s, line, col, end);
+}
+
+// Four pixels of a source row at these byte offsets, spread into 16-bit lanes.
+VANT_WARP_AVX2 inline __m256i fetchFour (const juce::uint8* row, const int* c)
+{
+    std::uint32_t p[4];
+    for (int i = 0; i < 4; ++i)
+        std::memcpy (p + i, row + c[i], 4);
+    return _mm256_cvtepu8_epi16 (_mm_setr_epi32 ((int) p[0], (int) p[1], (int) p[2], (int) p[3]));
+}
+
+// warpUprightSpanScalar four pixels at a time.
+VANT_WARP_AVX2 void warpUprightSpanAvx2 (const ColumnTable& t, const juce::uint8* r0, const juce::uint8* r1, int fy,
+                                         juce::uint8* line, int col, int end)
+{
+    const __m256i wfy = spreadWeights (_mm_set1_epi32 (fy));
+    for (; col + 4 <= end; col += 4)
+    {
+        const size_t i = (size_t) (col - t.firstColumn);
+        const int* c0 = t.left.data() + i;
+        const int* c1 = t.right.data() + i;
+        const __m256i wfx = spreadWeights (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (t.weight.data() + i)));
+        const __m256i top = blendWords (fetchFour (r0, c0), fetchFour (r0, c1), wfx);
+        const __m256i bottom = blendWords (fetchFour (r1, c0), fetchFour (r1, c1), wfx);
+        const __m256i r = blendWords (top, bottom, wfy);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + 4 * col),
+                          _mm_packus_epi16 (_mm256_castsi256_si128 (r), _mm256_extracti128_si256 (r, 1)));
+    }
+    warpUprightSpanScalar (t, r0, r1, fy, line, col, end);
+}
+
+bool vectorWarpAllowed = true;
+
+bool vectorWarpUsable (const BilinearSource& s)
+{
+    static const bool cpu = __builtin_cpu_supports ("avx2");
+    return cpu && vectorWarpAllowed && s.stride % 4 == 0 && (double) s.stride * s.H < 2147483647.0;
+}
+#else
+bool vectorWarpUsable (const BilinearSource&) { return false; }
+void warpUprightSpanAvx2 (const ColumnTable& t, const juce::uint8* r0, const juce::uint8* r1, int fy, juce::uint8* line,
+                          int col, int end)
+{
+    warpUprightSpanScalar (t, r0, r1, fy, line, col, end);
+}
+void warpSpanAvx2 (const RowTerms& k, const BilinearSource& s, juce::uint8* line, int col, int end)
+{
+    warpSpanScalar (k, s, line, col, end);
+}
+#endif
+
 // Warps the pixels of `region` (output pixels, inside the output image) and leaves the others
 // untouched; the region's pixels must be transparent on entry.
 void warpRegion (const juce::Image& source, const QuadTransform& t, juce::Rectangle<int> target, juce::Image& out,
@@ -162,13 +362,39 @@ void warpRegion (const juce::Image& source, const QuadTransform& t, juce::Rectan
     const double ux = t.e - t.f * t.h, uy = t.c * t.h - t.b, u0 = t.f * t.b - t.e * t.c;
     const double vx = t.g * t.f - t.d, vy = t.a - t.g * t.c, v0 = t.d * t.c - t.a * t.f;
     const BilinearSource sampler { in.data, (size_t) in.lineStride, src.getWidth(), src.getHeight() };
+    const bool vector = vectorWarpUsable (sampler);
     const double tx = target.getX() + 0.5;
+
+    // An upright quad (the close views' screens): with the cross terms zero and w constant, u
+    // depends on the column alone and v on the row alone (up to the sign of a zero sum, which
+    // the clamp to 0 .. 1 makes no matter), so each column's source columns are found once.
+    const bool upright = wx == 0 && wy == 0 && uy == 0 && vx == 0 && std::abs (w0) >= 1e-12;
+    ColumnTable columns;
+    if (upright)
+    {
+        const double y = (double) (float) (target.getY() + region.getY() + 0.5);
+        const RowTerms k { wx, y * wy, w0, ux, y * uy, u0, vx, y * vy, v0, target.getX() };
+        columns.firstColumn = region.getX();
+        for (auto* v : { &columns.left, &columns.right, &columns.weight })
+            v->resize ((size_t) region.getWidth());
+        for (int col = region.getX(); col < region.getRight(); ++col)
+        {
+            const double x = (double) (float) (target.getX() + col + 0.5);
+            const double w = x * k.wx + k.wyy + k.w0;
+            int x0, x1, fx;
+            BilinearSource::axis ((x * k.ux + k.uyy + k.u0) / w, sampler.W, x0, x1, fx);
+            const auto i = (size_t) (col - region.getX());
+            columns.left[i] = 4 * x0;
+            columns.right[i] = 4 * x1;
+            columns.weight[i] = fx;
+        }
+    }
 
     for (int row = region.getY(); row < region.getBottom(); ++row)
     {
         const double sy0 = target.getY() + row + 0.5;
         const double y = (double) (float) sy0;
-        const double wyy = y * wy, uyy = y * uy, vyy = y * vy;
+        const RowTerms k { wx, y * wy, w0, ux, y * uy, u0, vx, y * vy, v0, target.getX() };
         double edgeY[4];
         for (int i = 0; i < 4; ++i)
             edgeY[i] = edges[i].ny * sy0;
@@ -221,33 +447,59 @@ void warpRegion (const juce::Image& source, const QuadTransform& t, juce::Rectan
         }
 
         auto* line = dst.getLinePointer (row);
-        for (int col = first; col < end; ++col)
-        {
-            const double sx0 = target.getX() + col + 0.5;
-            const double x = (double) (float) sx0;
-            const double w = x * wx + wyy + w0;
-            if (std::abs (w) < 1e-12)
-                continue;
-            int alpha = 256;
-            if (col < inner || col >= innerEnd)
+        // The pixels near an edge: covered in part, faded by their distance to the nearest edge.
+        const auto edgePixels = [&] (int from, int to) {
+            for (int col = from; col < to; ++col)
             {
+                const double sx0 = target.getX() + col + 0.5;
                 double coverage = 1.0e9;
                 for (int i = 0; i < 4; ++i)
                     coverage = juce::jmin (coverage, edges[i].nx * sx0 + edgeY[i] + edges[i].k);
                 coverage = juce::jmin (coverage + 0.5, 1.0);
                 if (! (coverage > 0))
                     continue;
+                std::uint64_t pixel;
+                if (! warpPixel (k, sampler, col, pixel))
+                    continue;
                 if (coverage < 1.0)
-                    alpha = (int) std::lround (coverage * 255) + 1;
+                {
+                    const int alpha = (int) std::lround (coverage * 255) + 1;
+                    pixel = ((pixel * (std::uint64_t) alpha) >> 8) & 0x00ff00ff00ff00ffull;
+                }
+                storePixel (line + 4 * col, pixel);
             }
-            auto pixel = sampler.sample ((x * ux + uyy + u0) / w, (x * vx + vyy + v0) / w);
-            if (alpha < 256)
-                pixel = ((pixel * (std::uint64_t) alpha) >> 8) & 0x00ff00ff00ff00ffull;
-            storePixel (line + 4 * col, pixel);
+        };
+        edgePixels (first, inner);
+        if (upright && inner < innerEnd)
+        {
+            const double x = (double) (float) (tx + inner);
+            const double w = x * k.wx + k.wyy + k.w0;
+            int y0, y1, fy;
+            BilinearSource::axis ((x * k.vx + k.vyy + k.v0) / w, sampler.H, y0, y1, fy);
+            const auto* r0 = sampler.data + (size_t) y0 * sampler.stride;
+            const auto* r1 = sampler.data + (size_t) y1 * sampler.stride;
+            if (vector)
+                warpUprightSpanAvx2 (columns, r0, r1, fy, line, inner, innerEnd);
+            else
+                warpUprightSpanScalar (columns, r0, r1, fy, line, inner, innerEnd);
         }
+        else if (vector)
+            warpSpanAvx2 (k, sampler, line, inner, innerEnd);
+        else
+            warpSpanScalar (k, sampler, line, inner, innerEnd);
+        edgePixels (innerEnd, end);
     }
 }
 } // namespace
+
+void setQuadWarpVectorised (bool allowed)
+{
+#if VANT_WARP_X86
+    vectorWarpAllowed = allowed;
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
 
 juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& t, juce::Rectangle<int> target)
 {

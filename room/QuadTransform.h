@@ -28,6 +28,9 @@ public:
 // (col, row) shows the quad at (x + col + 0.5, y + row + 0.5); transparent outside the quad. Bilinear
 // sampling, edges anti-aliased by their distance.
 juce::Image warpImageToQuad (const juce::Image& source, const QuadTransform& transform, juce::Rectangle<int> target);
+// Whether the warp may use the processor's vector instructions (true by default; tests set false
+// to check the plain form that machines without them use). Set before warping, not during.
+void setQuadWarpVectorised (bool allowed);
 
 // Partial re-warps, for a source that changed in part since `out` was warped from it through the
 // same transform and target: the pixels of `region` (output pixels) are warped again from the

@@ -211,6 +211,7 @@ public:
     juce::String tapeScreenStateKey();
     std::vector<TapeDeckBox> tapeDeckBoxes() const;
     QuadTransform tapeScreenQuad() const;
+    SceneQuad tapeScreenScenePoints() const; // the close view's screen quad, unfitted
     juce::String tapeTitle (const ZB::Tape::Song& song);
     double tapeTimeAtX (float x) const;
     void dragTapeDeck (const juce::MouseEvent& e);

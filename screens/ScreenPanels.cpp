@@ -110,7 +110,14 @@ void VantView::refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, cons
         {
             // Only the pixels that read a changed part of the panel are warped again: a running
             // countdown or a fading touch changes a few boxes of the panel, not the whole picture.
-            const auto regions = warpAreasReadingChanges (warp.source, source, map, area);
+            auto regions = warpAreasReadingChanges (warp.source, source, map, area);
+            // Pieces that fill most of their box (a new page) re-warp faster as that one box.
+            juce::int64 pieces = 0;
+            for (const auto& region : regions)
+                pieces += (juce::int64) region.getWidth() * region.getHeight();
+            const auto box = regions.getBounds();
+            if (regions.getNumRectangles() > 1 && 2 * pieces >= (juce::int64) box.getWidth() * box.getHeight())
+                regions = juce::RectangleList<int> (box);
             if (! regions.isEmpty())
             {
                 if (warp.image.getReferenceCount() > 1) // shared with another call site's slot
@@ -155,7 +162,7 @@ void VantView::refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, cons
 ScreenImageSlot* ScreenSlots::sameWarp (const juce::String& key, const ScreenImageSlot& self, const ScreenImageSlot& scaled)
 {
     ScreenImageSlot* metronome[] = { &metronomeRoomWarp, &metronomeCloseWarp, &metronomeViewWarp };
-    ScreenImageSlot* tape[] = { &tapeRoomWarp, &tapeCloseWarp };
+    ScreenImageSlot* tape[] = { &tapeRoomWarp, &tapeCloseWarp, &tapeViewWarp };
     const auto find = [&] (auto& slots) -> ScreenImageSlot* {
         for (auto* slot : slots)
             if (slot != &self && slot->key == key && slot->image.isValid())

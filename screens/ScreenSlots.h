@@ -27,7 +27,7 @@ struct ScreenImageSlot
 struct ScreenSlots
 {
     ScreenImageSlot metronomeRoomWarp, metronomeCloseWarp, metronomeViewWarp, metronomeScaledPanel;
-    ScreenImageSlot tapeRoomWarp, tapeCloseWarp, tapeScaledPanel;
+    ScreenImageSlot tapeRoomWarp, tapeCloseWarp, tapeViewWarp, tapeScaledPanel;
 
     // Another warp slot of the screen whose downscale slot is `scaled` that already holds the warp
     // for this key, or nullptr. Call sites whose quads coincide on the shown plate (the metronome

@@ -353,27 +353,13 @@ void VantView::paintTapeView (juce::Graphics& g)
     if (currentView != "tape" || zoom < 0.02f || tapePlayer == nullptr)
         return;
     const float a = zoom * lightLevel;
-    const auto quad = tapeScreenQuad();
-    if (quad.valid)
+    // Through the shared warp slots: the close-up's "tape_screen" on the same quad gives the same
+    // warp key, so a changed screen is warped once for both.
+    const auto quad = tapeScreenScenePoints();
+    if (quad.p0 != quad.p2 && isScreenQuadVisible (g, quad))
     {
-        auto corner = [&quad] (double u, double v) { return quad.fromUnitSquare (u, v).toFloat(); };
-        const auto area = quadPaintBounds (corner (0, 0), corner (1, 0), corner (1, 1), corner (0, 1));
-        if (area.getWidth() >= 1 && area.getHeight() >= 1 && area.getWidth() < 8000 && area.getHeight() < 8000
-            && g.clipRegionIntersects (area))
-        {
-            const auto& image = renderTapeScreen();
-            const auto key = deck.screenKey + "|" + juce::String (area.getX()) + " " + juce::String (area.getY()) + " "
-                             + juce::String (area.getWidth()) + " " + juce::String (area.getHeight()) + "|"
-                             + juce::String (quad.a, 3) + "," + juce::String (quad.e, 3);
-            if (key != deck.viewWarpKey || ! deck.viewWarp.isValid())
-            {
-                deck.viewWarpKey = key;
-                deck.viewWarp = warpImageToQuad (image, quad, area);
-            }
-            juce::Graphics::ScopedSaveState save (g);
-            g.setOpacity (a);
-            g.drawImageAt (deck.viewWarp, area.getX(), area.getY());
-        }
+        const auto& image = renderTapeScreen();
+        paintScreenQuad (g, quad, a, image, deck.screenKey, screenSlots.tapeViewWarp, screenSlots.tapeScaledPanel);
     }
 
     if (tapePlayer->currentSong() != nullptr)

@@ -60,13 +60,19 @@ const std::vector<ZB::Tape::SongEntry>& VantView::recentEntries()
     return deck.recentCache;
 }
 
-QuadTransform VantView::tapeScreenQuad() const
+SceneQuad VantView::tapeScreenScenePoints() const
 {
     // The deck's close view names its screen "tape_screen" when it gives no "screenquad" or "screen".
     auto q = objectQuad ("tape");
     if (q.p0 == q.p2)
         if (auto t = viewTapeScreens.find ("tape"); t != viewTapeScreens.end())
             q = t->second;
+    return q;
+}
+
+QuadTransform VantView::tapeScreenQuad() const
+{
+    const auto q = tapeScreenScenePoints();
     if (q.p0 == q.p2)
         return {};
     return { q.p0.transformedBy (fitTransform), q.p1.transformedBy (fitTransform), q.p2.transformedBy (fitTransform),

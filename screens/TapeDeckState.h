@@ -29,8 +29,6 @@ struct TapeDeckState
 
     juce::Image screenImage;               // the rendered screen, ARGB 1840 x 520
     juce::String screenKey;                // the state key screenImage was rendered for
-    juce::Image viewWarp;                  // the screen warped for the close view
-    juce::String viewWarpKey;
 
     int entryBox = 0;                      // box whose number is being typed, 0 for none
     juce::String entryDigits;              // digits typed so far (at most 3)

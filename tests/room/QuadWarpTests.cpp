@@ -136,20 +136,28 @@ TEST (QuadWarp, PixelsEqualThePerPixelForm)
         { "one pixel", { 0.2f, 0.2f }, { 0.9f, 0.2f }, { 0.9f, 0.8f }, { 0.2f, 0.8f }, { 0, 0, 1, 1 } },
         { "strong perspective", { 0, 0 }, { 400, 180 }, { 400, 220 }, { 0, 400 }, { -1, -1, 402, 402 } },
         { "negative origin", { -50.5f, -20.25f }, { 120, -25 }, { 130, 90 }, { -60, 80 }, { -61, -26, 192, 117 } },
+        // Upright quads take a per-column table: cut by the target, off the origin, mirrored.
+        { "upright, target cuts it", { -30.5f, 10.25f }, { 200.75f, 10.25f }, { 200.75f, 150.5f }, { -30.5f, 150.5f }, { -10, 20, 150, 200 } },
+        { "upright, mirrored", { 200.75f, 150.5f }, { -30.5f, 150.5f }, { -30.5f, 10.25f }, { 200.75f, 10.25f }, { -32, 9, 234, 143 } },
+        { "upright, narrow", { 5.3f, 2.6f }, { 8.1f, 2.6f }, { 8.1f, 300.2f }, { 5.3f, 300.2f }, { 4, 1, 6, 301 } },
     };
     const juce::Image sources[] = { noise (1000, 583, 3, false), noise (37, 23, 5, true), noise (1, 1, 9, true) };
+    // With the vector form where the processor has it, and with the plain form alone.
+    for (const bool vectorised : { true, false })
     for (const auto& c : cases)
     {
+        setQuadWarpVectorised (vectorised);
         const QuadTransform t (c.p0, c.p1, c.p2, c.p3);
-        ASSERT_TRUE (t.valid) << c.name;
+        EXPECT_TRUE (t.valid) << c.name;
         for (const auto& source : sources)
         {
             SCOPED_TRACE (juce::String (c.name) + " from " + juce::String (source.getWidth()) + "x" + juce::String (source.getHeight()));
             const auto expected = referenceWarp (source, t, c.target);
             const auto actual = warpImageToQuad (source, t, c.target);
-            EXPECT_EQ (differingPixels (actual, expected), 0) << "rows that differ";
+            EXPECT_EQ (differingPixels (actual, expected), 0) << "rows that differ" << (vectorised ? "" : " (plain form)");
         }
     }
+    setQuadWarpVectorised (true);
 }
 
 TEST (QuadWarp, RandomQuadsMatchThePerPixelForm)
@@ -164,6 +172,15 @@ TEST (QuadWarp, RandomQuadsMatchThePerPixelForm)
                                { corner (rng), corner (rng) });
         const juce::Rectangle<int> target (-20, -30, 250, 240);
         SCOPED_TRACE (n);
+        EXPECT_EQ (differingPixels (warpImageToQuad (source, t, target), referenceWarp (source, t, target)), 0);
+    }
+    // Upright rectangles of any size and place, on fractional pixel edges.
+    for (int n = 0; n < 40; ++n)
+    {
+        const float x0 = corner (rng), x1 = corner (rng), y0 = corner (rng), y1 = corner (rng);
+        const QuadTransform t ({ x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 });
+        const juce::Rectangle<int> target (-20 + n % 7, -30 + n % 5, 250 - n % 11, 240);
+        SCOPED_TRACE ("upright " + juce::String (n));
         EXPECT_EQ (differingPixels (warpImageToQuad (source, t, target), referenceWarp (source, t, target)), 0);
     }
 }

@@ -1,0 +1,73 @@
+// The tape deck's close view warps its screen once per change: the close-up's "tape_screen" and the
+// view's own screen are one quad, so both draw one shared warp, equal pixel for pixel to a whole
+// fresh warp of the screen.
+#include "DeckTestSupport.h"
+
+namespace
+{
+using namespace vant::test;
+
+struct TapeViewWarps : DeckFixture
+{
+    int frame()
+    {
+        const int before = view->screenSlots.warpsMade;
+        juce::Graphics g (target);
+        view->paint (g);
+        return view->screenSlots.warpsMade - before;
+    }
+
+    static bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) a.getWidth() * 4) != 0)
+                return false;
+        return true;
+    }
+
+    juce::Image target { juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType() };
+};
+
+TEST_F (TapeViewWarps, OneSharedWarpPerScreenChange)
+{
+    view->fadeIn = 1.0f;
+    view->lightLevel = 1.0f;
+    auto& slots = view->screenSlots;
+    ASSERT_GT (view->viewTapeScreens.count ("tape"), 0u) << "the close-up names its tape_screen";
+
+    EXPECT_EQ (frame(), 1) << "the first frame warps the screen once for both quads";
+    const auto& warp = slots.tapeViewWarp;
+    ASSERT_TRUE (warp.image.isValid());
+    EXPECT_EQ (warp.key, slots.tapeCloseWarp.key);
+    EXPECT_EQ (warp.image.getPixelData(), slots.tapeCloseWarp.image.getPixelData());
+    EXPECT_TRUE (samePixels (warp.image, warpImageToQuad (view->deck.screenImage, warp.map, warp.area)));
+    EXPECT_EQ (frame(), 0) << "an unchanged screen is not warped again";
+
+    // A song loaded, then the time moving on: each change warps once and shows the new screen
+    // as a whole warp of it would, on both quads.
+    loadSong (songFile());
+    for (double at : { 0.0, 3.0, 11.5 })
+    {
+        SCOPED_TRACE (at);
+        core.tape.seek (at);
+        EXPECT_EQ (frame(), 1);
+        EXPECT_EQ (warp.key, slots.tapeCloseWarp.key);
+        const auto fresh = warpImageToQuad (view->deck.screenImage, warp.map, warp.area);
+        EXPECT_TRUE (samePixels (warp.image, fresh));
+        EXPECT_TRUE (samePixels (slots.tapeCloseWarp.image, fresh));
+    }
+
+    // The view's screen lands where the deck's screen is: the empty strip's dark background at
+    // the screen's middle, drawn at full strength over the dimmer close-up screen.
+    const auto centre = atScreen (920, 470).toInt();
+    const auto fresh = warpImageToQuad (view->deck.screenImage, warp.map, warp.area);
+    const auto expected = fresh.getPixelAt (centre.x - warp.area.getX(), centre.y - warp.area.getY());
+    const auto shown = target.getPixelAt (centre.x, centre.y);
+    EXPECT_NEAR (shown.getRed(), expected.getRed(), 3);
+    EXPECT_NEAR (shown.getGreen(), expected.getGreen(), 3);
+    EXPECT_NEAR (shown.getBlue(), expected.getBlue(), 3);
+}
+} // namespace
