@@ -140,15 +140,24 @@ TEST (RoomFrameCache, AScaledContextMatchesToo)
 {
     Pair pair;
     pair.advance (7.0f);
-    juce::Image a (juce::Image::RGB, 760, 420, true, juce::SoftwareImageType()), b (juce::Image::RGB, 760, 420, true, juce::SoftwareImageType());
+    auto halfSize = [] (VantView& view)
     {
-        juce::Graphics ga (a), gb (b);
-        ga.addTransform (juce::AffineTransform::scale (0.5f));
-        gb.addTransform (juce::AffineTransform::scale (0.5f));
-        pair.cached->paint (ga);
-        pair.direct->paint (gb);
+        juce::Image image (juce::Image::RGB, 760, 420, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (0.5f));
+        view.paint (g);
+        return image;
+    };
+    // As in expectSame: a frame counts only if no clock second turned while the two views painted.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const auto a = halfSize (*pair.cached), b = halfSize (*pair.direct);
+        if (difference (a, halfSize (*pair.cached)).first != 0)
+            continue;
+        EXPECT_LE (difference (a, b).second, 1);
+        return;
     }
-    EXPECT_LE (difference (a, b).second, 1);
+    ADD_FAILURE() << "the cached view never painted the same frame twice";
 }
 
 TEST (RoomFrameCache, AFadedGlowBlendsAsTheSpriteAtEveryOpacity)
