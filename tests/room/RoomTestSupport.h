@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace vant::test
@@ -54,6 +55,18 @@ inline juce::Image paintToImage (VantView& view)
 
 // A slider with a range, as the editor's hidden controls are.
 // The build folder's "room-renders", where the room tests leave pictures for a person to look at.
+// Two ARGB images of one size hold the same bytes in every pixel.
+inline bool sameArgbBytes (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) a.getWidth() * 4) != 0)
+            return false;
+    return true;
+}
+
 inline juce::File roomRendersFolder()
 {
     auto folder = juce::File (VANT_BINARY_DIR).getChildFile ("room-renders");

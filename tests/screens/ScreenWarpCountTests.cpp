@@ -33,17 +33,6 @@ struct MetronomeViewWarps : ::testing::Test
         return warpImageToQuad (room.view->metronomePanelState.panel, slot.map, slot.area);
     }
 
-    static bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < a.getHeight(); ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) a.getWidth() * 4) != 0)
-                return false;
-        return true;
-    }
-
     RoomWithCore room;
     juce::Image target { juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType() };
 };
@@ -73,7 +62,7 @@ TEST_F (MetronomeViewWarps, BothScreensOfThePlateShareOneWarpPerChange)
         EXPECT_NE (panel.panelKey, keyBefore);
         EXPECT_EQ (slots.metronomeViewWarp.key, slots.metronomeCloseWarp.key);
         EXPECT_EQ (slots.metronomeViewWarp.image.getPixelData(), slots.metronomeCloseWarp.image.getPixelData());
-        EXPECT_TRUE (samePixels (slots.metronomeViewWarp.image, freshWarp()));
+        EXPECT_TRUE (sameArgbBytes (slots.metronomeViewWarp.image, freshWarp()));
     }
     // The touch moving from row to row changes the picture every frame.
     for (int id : { 8, 9, 16, 12, 15 })
@@ -82,15 +71,15 @@ TEST_F (MetronomeViewWarps, BothScreensOfThePlateShareOneWarpPerChange)
         panel.lastTouchedId = id;
         panel.touchLevel = 1.0f;
         EXPECT_EQ (frame(), 1);
-        EXPECT_TRUE (samePixels (slots.metronomeViewWarp.image, freshWarp()));
-        EXPECT_TRUE (samePixels (slots.metronomeCloseWarp.image, freshWarp()));
+        EXPECT_TRUE (sameArgbBytes (slots.metronomeViewWarp.image, freshWarp()));
+        EXPECT_TRUE (sameArgbBytes (slots.metronomeCloseWarp.image, freshWarp()));
     }
     room.core.metronome.toggleRunning();
     EXPECT_EQ (frame(), 1);
-    EXPECT_TRUE (samePixels (slots.metronomeViewWarp.image, freshWarp()));
+    EXPECT_TRUE (sameArgbBytes (slots.metronomeViewWarp.image, freshWarp()));
     room.core.metronome.setMode ("advanced");
     EXPECT_EQ (frame(), 1) << "another page changes the whole panel: still one warp";
-    EXPECT_TRUE (samePixels (slots.metronomeViewWarp.image, freshWarp()));
+    EXPECT_TRUE (sameArgbBytes (slots.metronomeViewWarp.image, freshWarp()));
 }
 
 TEST_F (MetronomeViewWarps, TheScreenStillLiesOverTheDimmerCloseUpScreen)
@@ -121,7 +110,7 @@ TEST_F (MetronomeViewWarps, OnlyTheUncoveredRingOfTheCloseUpScreenIsDrawn)
         const auto ring = target.createCopy();
         room.view->screenSlots.skipCoveredScreen = false;
         frame();
-        EXPECT_TRUE (samePixels (ring.convertedToFormat (juce::Image::ARGB), target.convertedToFormat (juce::Image::ARGB)));
+        EXPECT_TRUE (sameArgbBytes (ring.convertedToFormat (juce::Image::ARGB), target.convertedToFormat (juce::Image::ARGB)));
     }
 }
 } // namespace

@@ -17,17 +17,6 @@ struct TapeViewWarps : DeckFixture
         return view->screenSlots.warpsMade - before;
     }
 
-    static bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < a.getHeight(); ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) a.getWidth() * 4) != 0)
-                return false;
-        return true;
-    }
-
     juce::Image target { juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType() };
 };
 
@@ -43,7 +32,7 @@ TEST_F (TapeViewWarps, OneSharedWarpPerScreenChange)
     ASSERT_TRUE (warp.image.isValid());
     EXPECT_EQ (warp.key, slots.tapeCloseWarp.key);
     EXPECT_EQ (warp.image.getPixelData(), slots.tapeCloseWarp.image.getPixelData());
-    EXPECT_TRUE (samePixels (warp.image, warpImageToQuad (view->deck.screenImage, warp.map, warp.area)));
+    EXPECT_TRUE (sameArgbBytes (warp.image, warpImageToQuad (view->deck.screenImage, warp.map, warp.area)));
     EXPECT_EQ (frame(), 0) << "an unchanged screen is not warped again";
 
     // A song loaded, then the time moving on: each change warps once and shows the new screen
@@ -56,8 +45,8 @@ TEST_F (TapeViewWarps, OneSharedWarpPerScreenChange)
         EXPECT_EQ (frame(), 1);
         EXPECT_EQ (warp.key, slots.tapeCloseWarp.key);
         const auto fresh = warpImageToQuad (view->deck.screenImage, warp.map, warp.area);
-        EXPECT_TRUE (samePixels (warp.image, fresh));
-        EXPECT_TRUE (samePixels (slots.tapeCloseWarp.image, fresh));
+        EXPECT_TRUE (sameArgbBytes (warp.image, fresh));
+        EXPECT_TRUE (sameArgbBytes (slots.tapeCloseWarp.image, fresh));
     }
 
     // The view's screen lands where the deck's screen is: the empty strip's dark background at

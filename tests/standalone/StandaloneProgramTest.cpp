@@ -108,28 +108,47 @@ juce::StringArray comboTexts (juce::Component& root)
 }
 } // namespace
 
+namespace
+{
+// The built program under a fresh home with a remembered device, on its own JACK server and screen.
+struct ProgramOnJack
+{
+    explicit ProgramOnJack (const char* homeName) : home (homeName) { makeHome (home.dir, true); }
+
+    // False when the server or the screen did not come up, or the program did not start.
+    bool start()
+    {
+        if (! server.waitUntilReady (5000) || ! screen.waitUntilReady (5000))
+            return false;
+        env.set ("HOME", home.dir.getFullPathName());
+        env.set ("DISPLAY", screen.display);
+        env.set ("JACK_DEFAULT_SERVER", server.name);
+        program = std::make_unique<ChildProgram> (juce::StringArray { VANT_STANDALONE_PROGRAM }, env);
+        return program->started();
+    }
+
+    JackServer server;
+    TempFolder home;
+    VirtualScreen screen;
+    juce::StringPairArray env; // the program's: its home, the screen and the server
+    std::unique_ptr<ChildProgram> program; // goes first, before its screen and server
+};
+} // namespace
+
 TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
 {
-    JackServer server;
-    ASSERT_TRUE (server.waitUntilReady (5000));
-    TempFolder home ("program-home");
-    makeHome (home.dir, true);
-
-    VirtualScreen screen;
-    ASSERT_TRUE (screen.waitUntilReady (5000));
-    juce::StringPairArray env;
-    env.set ("HOME", home.dir.getFullPathName());
-    env.set ("DISPLAY", screen.display);
-    env.set ("JACK_DEFAULT_SERVER", server.name);
-    ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
-    ASSERT_TRUE (program.started());
+    ProgramOnJack run ("program-home");
+    ASSERT_TRUE (run.start());
+    auto& server = run.server;
+    auto& screen = run.screen;
+    auto& program = *run.program;
     juce::Thread::sleep (700);
     const auto splash = screenshot (screen, "startup-view");
     ASSERT_TRUE (splash.isValid());
     EXPECT_GT (meanBrightness (splash, defaultWindow), 0.01f) << "the start-up view shows in the window";
 
     // A second start under the same HOME tells the first and leaves within 2 s.
-    ChildProgram second ({ VANT_STANDALONE_PROGRAM }, env);
+    ChildProgram second ({ VANT_STANDALONE_PROGRAM }, run.env);
     EXPECT_EQ (second.waitForExit (2000), 0);
     EXPECT_TRUE (program.isRunning());
 
@@ -186,18 +205,11 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
 
 TEST (StandaloneProgram, AfterJackRestartsTheAudioSettingsBringTheRememberedDeviceBack)
 {
-    JackServer server;
-    ASSERT_TRUE (server.waitUntilReady (5000));
-    TempFolder home ("program-jack-restart");
-    makeHome (home.dir, true);
-    VirtualScreen screen;
-    ASSERT_TRUE (screen.waitUntilReady (5000));
-    juce::StringPairArray env;
-    env.set ("HOME", home.dir.getFullPathName());
-    env.set ("DISPLAY", screen.display);
-    env.set ("JACK_DEFAULT_SERVER", server.name);
-    ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
-    ASSERT_TRUE (program.started());
+    ProgramOnJack run ("program-jack-restart");
+    ASSERT_TRUE (run.start());
+    auto& server = run.server;
+    auto& screen = run.screen;
+    auto& program = *run.program;
     {
         JackProbe first (server.name, 440.0, 0.0f, 256);
         ASSERT_TRUE (first.isOpen());
