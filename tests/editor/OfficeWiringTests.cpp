@@ -3,6 +3,7 @@
 #include "VantUiFixture.h"
 
 #include "room/ArtImage.h"
+#include "tests/common/MessageLoop.h"
 
 #include <cstdlib>
 
@@ -176,12 +177,16 @@ struct WiringWindow : Wiring
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "no display";
     }
-    juce::Image showAndShoot (VantUi& editor, int settleMs)
+    // Shows the editor, lets it settle, then (a slow or sanitized build takes longer over its start-up
+    // steps) waits up to 20 s more for ready before the snapshot.
+    juce::Image showAndShoot (VantUi& editor, int settleMs, const std::function<bool()>& ready = {})
     {
         editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor.setTopLeftPosition (20, 20);
         editor.setVisible (true);
         runLoop (settleMs);
+        if (ready)
+            pumpUntil (ready, 20000);
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     }
 };
@@ -190,7 +195,7 @@ TEST_F (WiringWindow, DialogueStepsThroughTheGuideSwitch)
 {
     {
         ScopedEnv guide ("ZB_GUIDE", "1");
-        auto image = showAndShoot (makeLit(), 2500);
+        auto image = showAndShoot (makeLit(), 2500, [this] { return ui->guide.dialogueCard.isVisible(); });
         writePng (image, "editor-dialogue-step1.png");
         EXPECT_TRUE (ui->guide.dialogueCard.isVisible());
         EXPECT_EQ (ui->guide.dialogueCard.current.title, "Can you hear your guitar?");
@@ -198,7 +203,7 @@ TEST_F (WiringWindow, DialogueStepsThroughTheGuideSwitch)
     }
     {
         ScopedEnv guide ("ZB_GUIDE", "3");
-        auto image = showAndShoot (makeLit(), 2500);
+        auto image = showAndShoot (makeLit(), 2500, [this] { return ui->guide.dialogueCard.current.title == "Make yourself at home."; });
         writePng (image, "editor-dialogue-step8.png");
         EXPECT_EQ (ui->guide.dialogueCard.current.title, "Make yourself at home.");
     }
@@ -222,20 +227,20 @@ TEST_F (WiringWindow, OfficeAndHelpMapsThroughTheSwitches)
 {
     {
         ScopedEnv view ("ZB_VIEW", "office");
-        auto image = showAndShoot (makeLit(), 1500);
+        auto image = showAndShoot (makeLit(), 1500, [this] { return ui->officeShown; });
         writePng (image, "editor-office.png");
         EXPECT_TRUE (ui->officeShown);
     }
     {
         ScopedEnv help ("ZB_HELPMAP", "office");
-        auto image = showAndShoot (makeLit(), 1600);
+        auto image = showAndShoot (makeLit(), 1600, [this] { return ui->isHelpMapShown(); });
         writePng (image, "editor-helpmap-office.png");
         EXPECT_TRUE (ui->isHelpMapShown());
         EXPECT_EQ (ui->helpMap.mode, 1);
     }
     {
         ScopedEnv help ("ZB_HELPMAP", "room");
-        auto image = showAndShoot (makeLit(), 1600);
+        auto image = showAndShoot (makeLit(), 1600, [this] { return ui->isHelpMapShown(); });
         writePng (image, "editor-helpmap-room.png");
         EXPECT_TRUE (ui->isHelpMapShown());
         EXPECT_EQ (ui->helpMap.mode, 0);
