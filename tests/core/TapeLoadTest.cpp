@@ -21,14 +21,9 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-struct TempFolder
+struct TempFolder : vant::test::ScopedTempFolder
 {
-    TempFolder() : dir (vant::test::uniqueTempFolder ("vant-tape"))
-    {
-        dir.createDirectory();
-    }
-    ~TempFolder() { dir.deleteRecursively(); }
-    juce::File dir;
+    TempFolder() : ScopedTempFolder ("vant-tape") {}
 };
 
 // Writes a sine of `frames` frames with the given format, rate and channel count.

@@ -63,11 +63,9 @@ float applied (const juce::String& attributes, ToneField field)
     return p.get (field);
 }
 
-struct TempFolder
+struct TempFolder : vant::test::ScopedTempFolder
 {
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-    juce::File folder { vant::test::uniqueTempFolder ("vant-tones") };
+    TempFolder() : ScopedTempFolder ("vant-tones") {}
 };
 } // namespace
 
@@ -133,7 +131,7 @@ TEST (ToneState, SavedToneRoundTripsEveryFieldAndTheMetronome)
     ma.storeSlot (5);
     ma.setMode ("learn");
 
-    const auto file = tmp.folder.getChildFile ("My Tone.xml");
+    const auto file = tmp.dir.getChildFile ("My Tone.xml");
     ASSERT_TRUE (ToneState::savePreset (a, ma, file));
 
     const auto text = file.loadFileAsString();
@@ -224,7 +222,7 @@ TEST (ToneState, ClampingTable)
 TEST (ToneState, ListingSkipsReservedNamesAndOtherFiles)
 {
     TempFolder tmp;
-    const auto write = [&] (const char* name, const char* text) { tmp.folder.getChildFile (name).replaceWithText (text); };
+    const auto write = [&] (const char* name, const char* text) { tmp.dir.getChildFile (name).replaceWithText (text); };
     const char* tone = "<Vantoro outputDb='-3'/>";
     write ("good.xml", tone);
     write ("upper.xml", "<VANTORO/>");
@@ -236,12 +234,12 @@ TEST (ToneState, ListingSkipsReservedNamesAndOtherFiles)
     write ("broken.xml", "<Vantoro outputDb='3'><Metronome start='60'>");
     write ("garbage.xml", "not a document");
     write ("tone.txt", tone);
-    tmp.folder.getChildFile ("folder.xml").createDirectory();
-    tmp.folder.getChildFile ("sub").createDirectory();
-    tmp.folder.getChildFile ("sub/deep.xml").replaceWithText (tone);
+    tmp.dir.getChildFile ("folder.xml").createDirectory();
+    tmp.dir.getChildFile ("sub").createDirectory();
+    tmp.dir.getChildFile ("sub/deep.xml").replaceWithText (tone);
 
     std::set<juce::String> names;
-    for (auto& f : ToneState::listPresets (tmp.folder))
+    for (auto& f : ToneState::listPresets (tmp.dir))
         names.insert (f.getFileName());
     EXPECT_EQ (names, (std::set<juce::String> { "good.xml", "upper.xml" }));
 }
@@ -253,21 +251,21 @@ TEST (ToneState, WindowNamesCannotBeSavedButLastCan)
     MetronomeEngine m;
     for (auto* name : { "plugin-window.xml", "Standalone-Window.xml", "PLUGIN-WINDOW.xml" })
     {
-        const auto file = tmp.folder.getChildFile (name);
+        const auto file = tmp.dir.getChildFile (name);
         file.replaceWithText ("<PluginWindow/>");
         EXPECT_FALSE (ToneState::savePreset (p, m, file)) << name;
         EXPECT_EQ (file.loadFileAsString(), "<PluginWindow/>");
     }
-    EXPECT_TRUE (ToneState::savePreset (p, m, tmp.folder.getChildFile ("last.xml")));
-    EXPECT_FALSE (ToneState::savePreset (p, m, tmp.folder.getChildFile ("missing/x.xml"))); // failed write
+    EXPECT_TRUE (ToneState::savePreset (p, m, tmp.dir.getChildFile ("last.xml")));
+    EXPECT_FALSE (ToneState::savePreset (p, m, tmp.dir.getChildFile ("missing/x.xml"))); // failed write
 }
 
 TEST (ToneState, RefusedLoadsChangeNothing)
 {
     TempFolder tmp;
-    tmp.folder.getChildFile ("other.xml").replaceWithText ("<PluginWindow outputDb='3'><Metronome start='60'/></PluginWindow>");
-    tmp.folder.getChildFile ("broken.xml").replaceWithText ("<Vantoro outputDb='3'><Metronome start='60'>");
-    tmp.folder.getChildFile ("dir.xml").createDirectory();
+    tmp.dir.getChildFile ("other.xml").replaceWithText ("<PluginWindow outputDb='3'><Metronome start='60'/></PluginWindow>");
+    tmp.dir.getChildFile ("broken.xml").replaceWithText ("<Vantoro outputDb='3'><Metronome start='60'>");
+    tmp.dir.getChildFile ("dir.xml").createDirectory();
 
     ToneParams p;
     MetronomeEngine m;
@@ -275,7 +273,7 @@ TEST (ToneState, RefusedLoadsChangeNothing)
     const auto metronomeBefore = m.toXml()->toString();
     for (auto* name : { "other.xml", "broken.xml", "dir.xml", "absent.xml" })
     {
-        EXPECT_FALSE (ToneState::loadPreset (p, m, tmp.folder.getChildFile (name))) << name;
+        EXPECT_FALSE (ToneState::loadPreset (p, m, tmp.dir.getChildFile (name))) << name;
         EXPECT_EQ (ToneState::toXml (p)->toString(), before);
         EXPECT_EQ (m.toXml()->toString(), metronomeBefore);
     }
@@ -284,7 +282,7 @@ TEST (ToneState, RefusedLoadsChangeNothing)
 TEST (ToneState, TagsMatchIgnoringCaseAndAToneWithoutMetronomeKeepsIt)
 {
     TempFolder tmp;
-    const auto file = tmp.folder.getChildFile ("t.xml");
+    const auto file = tmp.dir.getChildFile ("t.xml");
     file.replaceWithText ("<vantoro outputDb='3'><METRONOME start='66' end='66'/></vantoro>");
     ToneParams p;
     MetronomeEngine m;

@@ -11,11 +11,9 @@ using namespace vant::test;
 
 namespace
 {
-struct TempFolder
+struct TempFolder : vant::test::ScopedTempFolder
 {
-    juce::File dir = vant::test::uniqueTempFolder ("vant-art");
-    TempFolder() { dir.createDirectory(); }
-    ~TempFolder() { dir.deleteRecursively(); }
+    TempFolder() : ScopedTempFolder ("vant-art") {}
 };
 
 // A small ARGB picture with a transparent margin and a few colours, so row runs are trimmed.
