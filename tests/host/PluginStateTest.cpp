@@ -1,4 +1,5 @@
 #include "tests/host/PluginHost.h"
+#include "tests/common/StateChunkBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -155,30 +156,15 @@ TEST (PluginHost, GarbageStateIsRefusedAndLeavesTheCurrentState)
     juce::MemoryBlock noise (700);
     juce::Random random (7);
     random.fillBitsRandomly (noise.getData(), noise.getSize());
-    const juce::String brokenXml = "<Vantoro drive=\"0.1\"";
-    juce::MemoryBlock broken;
-    {
-        juce::MemoryOutputStream out (broken, false);
-        out.write ("VC2!", 4);
-        out.writeInt (brokenXml.getNumBytesAsUTF8());
-        out.write (brokenXml.toRawUTF8(), brokenXml.getNumBytesAsUTF8());
-    }
+    const auto broken = vant::test::wrappedStateText ("<Vantoro drive=\"0.1\"");
 
     // Hostile chunks: bytes that are not UTF-8 (JUCE's reader ran past the text), a processing
     // instruction before text (it hung the host) and 30,000 levels (it overflowed the host's stack).
     const unsigned char notUtf8[] = { 'V', 'C', '2', '!', 5, 0, 0, 0, '<', 't', '>', 0xff, '>' };
-    const auto chunkOf = [] (const std::string& text) {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        return block;
-    };
     std::string deep ("<Vantoro drive='0.1'>");
     for (int i = 0; i < 30000; ++i)
         deep += "<a>";
-    const auto instruction = chunkOf ("<a><?p?>x</a>"), nested = chunkOf (deep);
+    const auto instruction = vant::test::wrappedStateText ("<a><?p?>x</a>"), nested = vant::test::wrappedStateText (deep);
 
     const juce::MemoryBlock garbage[] = { hostStateWithChunk (noise.getData(), noise.getSize()),
                                           hostStateWithChunk (notUtf8, sizeof (notUtf8)),

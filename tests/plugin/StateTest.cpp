@@ -1,4 +1,5 @@
 #include "tests/plugin/ProcessorFixture.h"
+#include "tests/common/StateChunkBytes.h"
 
 using namespace vant::test;
 
@@ -198,15 +199,7 @@ TEST_F (State, BadStatesChangeNothing)
         restore (cut);
         ASSERT_EQ (save(), before) << "cut at " << length;
     }
-    const char openTag[] = "<Vantoro dist=\"0.1\"";
-    juce::MemoryBlock unclosed;
-    {
-        juce::MemoryOutputStream out (unclosed, false);
-        out.write ("VC2!", 4);
-        out.writeInt ((int) sizeof (openTag) - 1);
-        out.write (openTag, sizeof (openTag) - 1);
-        out.writeByte (0);
-    }
+    const auto unclosed = vant::test::wrappedStateText ("<Vantoro dist=\"0.1\"", true);
     restore (unclosed);
     EXPECT_EQ (save(), before);
     EXPECT_FLOAT_EQ (hostValue ("drive"), 0.8f); // nothing was pushed to the host
@@ -245,14 +238,6 @@ TEST_F (State, HostileChunksKeepTheState)
     params().dist = 0.33f;
     const auto before = save();
 
-    const auto chunk = [] (const std::string& text) {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        return block;
-    };
     const unsigned char thirteen[] = { 'V', 'C', '2', '!', 5, 0, 0, 0, '<', 't', '>', 0xff, '>' };
     std::string deep ("<Vantoro dist='0.9'>");
     for (int i = 0; i < 30000; ++i)
@@ -263,9 +248,9 @@ TEST_F (State, HostileChunksKeepTheState)
 
     const juce::MemoryBlock chunks[] = {
         juce::MemoryBlock (thirteen, sizeof (thirteen)),
-        chunk ("<Vantoro dist='0.9'>\xff</Vantoro>"),
-        chunk ("<a><?p?>x</a>"),
-        chunk (deep),
+        vant::test::wrappedStateText ("<Vantoro dist='0.9'>\xff</Vantoro>"),
+        vant::test::wrappedStateText ("<a><?p?>x</a>"),
+        vant::test::wrappedStateText (deep),
     };
     for (const auto& bad : chunks)
     {
@@ -275,6 +260,6 @@ TEST_F (State, HostileChunksKeepTheState)
     }
 
     // A tone state with an instruction before text is still a tone.
-    restore (chunk ("<Vantoro dist='0.9'><?p?>x</Vantoro>"));
+    restore (vant::test::wrappedStateText ("<Vantoro dist='0.9'><?p?>x</Vantoro>"));
     EXPECT_FLOAT_EQ (params().dist, 0.9f);
 }
