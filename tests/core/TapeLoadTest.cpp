@@ -66,6 +66,23 @@ std::optional<juce::String> loadAndWait (Player& p, const juce::File& file)
         return std::nullopt;
     return result;
 }
+
+// A player at 48 kHz playing a one-second stereo song: the bad-file tests show it keeps playing.
+struct TapeLoadWhilePlaying : ::testing::Test
+{
+    void SetUp() override
+    {
+        p.prepare (48000, 256);
+        const auto good = writeWav (tmp.dir.getChildFile ("good.wav"), 48000, 2, 48000);
+        ASSERT_EQ (loadAndWait (p, good), juce::String());
+        song = p.currentSong();
+        p.play();
+    }
+
+    TempFolder tmp;
+    Player p;
+    ZB::Tape::SongPtr song;
+};
 } // namespace
 
 TEST (TapeLoad, OneHourLoadsAndLongerIsRefused)
@@ -84,15 +101,8 @@ TEST (TapeLoad, OneHourLoadsAndLongerIsRefused)
     EXPECT_DOUBLE_EQ (p.lengthSeconds(), 3600.0); // the previous song stays
 }
 
-TEST (TapeLoad, BadFilesGiveTheirMessageAndKeepTheSongPlaying)
+TEST_F (TapeLoadWhilePlaying, BadFilesGiveTheirMessageAndKeepTheSongPlaying)
 {
-    TempFolder tmp;
-    Player p;
-    p.prepare (48000, 256);
-    const auto good = writeWav (tmp.dir.getChildFile ("good.wav"), 48000, 2, 48000);
-    ASSERT_EQ (loadAndWait (p, good), juce::String());
-    const auto song = p.currentSong();
-    p.play();
 
     const auto empty = tmp.dir.getChildFile ("empty.wav");
     empty.create();
@@ -279,15 +289,8 @@ TEST (TapeLoad, LoadFinishingAfterThePlayerIsGoneDoesNothing)
 
 // Files made to attack the decoder: chunks that claim gigabytes are refused, the MP3 with intensity
 // stereo frames is decoded by libsndfile (never by JUCE's MP3 decoder), and the song keeps playing.
-TEST (TapeLoad, HostileFilesAreRefusedAndTheSongKeepsPlaying)
+TEST_F (TapeLoadWhilePlaying, HostileFilesAreRefusedAndTheSongKeepsPlaying)
 {
-    TempFolder tmp;
-    Player p;
-    p.prepare (48000, 256);
-    const auto good = writeWav (tmp.dir.getChildFile ("good.wav"), 48000, 2, 48000);
-    ASSERT_EQ (loadAndWait (p, good), juce::String());
-    const auto song = p.currentSong();
-    p.play();
 
     const auto cue = tmp.dir.getChildFile ("cue.wav"), smpl = tmp.dir.getChildFile ("smpl.aiff.wav");
     const auto cueBytes = cueBombWav();

@@ -105,6 +105,14 @@ juce::Image noise (int w, int h, unsigned seed, bool translucent)
     return image;
 }
 
+// A quad and the output rectangle it is warped into.
+struct QuadCase
+{
+    const char* name;
+    P p0, p1, p2, p3;
+    juce::Rectangle<int> target;
+};
+
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getBounds() != b.getBounds())
@@ -118,13 +126,7 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 
 TEST (QuadWarp, PixelsEqualThePerPixelForm)
 {
-    struct Case
-    {
-        const char* name;
-        P p0, p1, p2, p3;
-        juce::Rectangle<int> target;
-    };
-    const Case cases[] = {
+    const QuadCase cases[] = {
         // The metronome close view's screen at 1520 x 840: an upright rectangle on fractional rows.
         { "upright", { 380, 128.664f }, { 1140, 128.664f }, { 1140, 572 }, { 380, 572 }, { 379, 127, 762, 446 } },
         { "perspective", { 20.3f, 31.7f }, { 290.2f, 12.1f }, { 301.5f, 210.4f }, { 8.9f, 188.8f }, { 7, 11, 296, 201 } },
@@ -203,13 +205,7 @@ TEST (QuadWarp, ChangedAreaIsTheBoxOfTheDifferingPixels)
 
 TEST (QuadWarp, ReWarpingWhatReadsAChangedAreaEqualsAFullWarp)
 {
-    struct Case
-    {
-        const char* name;
-        P p0, p1, p2, p3;
-        juce::Rectangle<int> target;
-    };
-    const Case quads[] = {
+    const QuadCase quads[] = {
         { "upright", { 380, 128.664f }, { 1140, 128.664f }, { 1140, 572 }, { 380, 572 }, { 379, 127, 762, 446 } },
         { "perspective", { 20.3f, 31.7f }, { 290.2f, 12.1f }, { 301.5f, 210.4f }, { 8.9f, 188.8f }, { 7, 11, 296, 201 } },
         { "mirrored", { 290.2f, 12.1f }, { 20.3f, 31.7f }, { 8.9f, 188.8f }, { 301.5f, 210.4f }, { 7, 11, 296, 201 } },
