@@ -19,9 +19,10 @@ bool loadModel (LstmModel& model, const juce::MemoryBlock* bytes)
     return bytes != nullptr && model.load (bytes->getData(), bytes->getSize());
 }
 
-// The drive and amplifier models learnt inputs up to 3 full scale (tools/sound/dataset.py). Past full
-// scale the input bends smoothly (slope 1 at the knee) towards headroomCeiling, so no input trim or drive
-// level feeds a model what it never saw: the chain saturates there instead of jumping or folding back.
+// Past full scale every model input bends smoothly (slope 1 at the knee) towards headroomCeiling, so no
+// input trim or drive level feeds a model what it never saw: the models learnt pushed playing (up to 3
+// full scale) through this same bend (tools/sound/dataset.py, headroom), and the chain saturates there
+// instead of jumping or folding back.
 // 1.2: past it the amplifier models' level for a held tone stops rising and begins to fall.
 constexpr float headroomCeiling = 1.2f;
 

@@ -26,6 +26,16 @@ def knob_track(rng, n):
     return np.linspace(a, b, n).astype(np.float32)
 
 
+HEADROOM_CEILING = 1.2
+
+
+def headroom(x):
+    """The engine's bend in front of every model: slope 1 at full scale, then smoothly towards 1.2."""
+    a = np.abs(x)
+    span = HEADROOM_CEILING - 1.0
+    return np.where(a <= 1.0, x, np.sign(x) * (1.0 + span * np.tanh((a - 1.0) / span))).astype(np.float32)
+
+
 def amp_input(rng, seconds):
     """What the amplifier sees: the raw guitar, or the guitar after the drive pedal."""
     x = guitar.clip(rng, seconds)
@@ -40,16 +50,6 @@ def amp_input(rng, seconds):
 # models stay sane over everything the input trim and level can feed them.
 LOUD_SHARE = 0.3
 LOUD_PEAK_DB = (0.0, 9.5)
-
-
-HEADROOM_CEILING = 1.2
-
-
-def headroom(x):
-    """The engine's bend in front of every model: slope 1 at full scale, then smoothly towards 1.2."""
-    a = np.abs(x)
-    span = HEADROOM_CEILING - 1.0
-    return np.where(a <= 1.0, x, np.sign(x) * (1.0 + span * np.tanh((a - 1.0) / span))).astype(np.float32)
 
 
 def pushed(rng, x):
