@@ -2,19 +2,12 @@
 // and the ones it gives the office, the help map and the dialogue card: each source's callback fired
 // does what its row says. Late completions after the editor is gone do nothing.
 #include "VantUiFixture.h"
+#include "tests/common/MessageLoop.h"
 
 namespace
 {
 using namespace vant::test;
 using Callbacks = EditorFixture;
-
-bool waitFor (std::function<bool()> condition, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return condition();
-}
 
 juce::File writeSine (const juce::File& file, double seconds)
 {
@@ -172,7 +165,7 @@ TEST_F (Callbacks, CardPopupCoreAndRecorderRows)
     editor.updateCard.onNotYet();
     EXPECT_FALSE (editor.installPending);
     EXPECT_FALSE (editor.updateCard.isVisible());
-    ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 5000));
     EXPECT_EQ (editor.updateState, 4); // the dropped check changed nothing
 
     // The message card's buttons reach the editor's action handler.
@@ -281,7 +274,7 @@ TEST_F (Callbacks, LateSongLoadAndTakeAfterTheEditorIsGone)
     editor.view->onSongFile (song);
     ASSERT_TRUE (core->tape.loading.load());
     ui.reset(); // gone while the song decodes
-    ASSERT_TRUE (waitFor ([&] { return ! core->tape.loading.load(); }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! core->tape.loading.load(); }, 5000));
     runLoop (100);
     EXPECT_NE (core->tape.currentSong(), nullptr);
     EXPECT_TRUE (ZB::Tape::readSongList().empty()); // the editor's completion (which lists it) never ran

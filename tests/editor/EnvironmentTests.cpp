@@ -1,6 +1,8 @@
 // The start-up switches read from the environment at the end of construction, and their delayed steps.
 #include "VantUiFixture.h"
 
+#include "tests/common/MessageLoop.h"
+
 #include <cstdlib>
 
 namespace
@@ -28,14 +30,6 @@ struct Environment : EditorFixture
 };
 
 // Spins the message loop until the condition holds or the time is up.
-bool waitFor (std::function<bool()> condition, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return condition();
-}
-
 juce::File writeSine (const juce::File& file, double seconds)
 {
     juce::AudioBuffer<float> buffer (2, (int) (seconds * 48000.0));
@@ -56,7 +50,7 @@ TEST_F (Environment, ViewSwitchOpensTheViewAfterADelay)
     ASSERT_TRUE (editor.view->hasView ("amp"));
     runLoop (500);
     EXPECT_TRUE (editor.view->currentView.isEmpty()); // not before 900 ms
-    EXPECT_TRUE (waitFor ([&] { return editor.view->currentView == "amp"; }, 1500));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return editor.view->currentView == "amp"; }, 1500));
     EXPECT_FLOAT_EQ (editor.view->zoom, 1.0f);
     EXPECT_EQ (core->metronome.uiMode, "learn");
 }
@@ -89,7 +83,7 @@ TEST_F (Environment, TapeSwitchLoadsAndSetsUpTheSong)
     EnvVar tape ("ZB_TAPE", wav.getFullPathName());
     auto& editor = makePlugin();
     auto& player = core->tape;
-    ASSERT_TRUE (waitFor ([&] { return player.playing.load(); }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return player.playing.load(); }, 5000));
     const double length = player.lengthSeconds();
     EXPECT_NEAR (length, 4.0, 0.01);
     EXPECT_NEAR (player.loopA.load(), 0.22 * length, 1.0e-6);
@@ -110,7 +104,7 @@ TEST_F (Environment, TapeSwitchWithABadFileChangesNothing)
     EnvVar tape ("ZB_TAPE", bad.getFullPathName());
     makePlugin();
     auto& player = core->tape;
-    waitFor ([&] { return ! player.loading.load(); }, 3000);
+    vant::test::pumpUntil ([&] { return ! player.loading.load(); }, 3000);
     runLoop (100);
     EXPECT_FALSE (player.playing.load());
     EXPECT_FLOAT_EQ (player.speed.load(), 1.0f);
@@ -122,14 +116,14 @@ TEST_F (Environment, DroppedSongLoadsThroughTheTapeAndReportsAFailure)
     auto& editor = makePlugin();
     const auto good = writeSine (home.path().getChildFile ("good.wav"), 1.0);
     editor.view->onSongFile (good);
-    ASSERT_TRUE (waitFor ([&] { return core->tape.currentSong() != nullptr && ! core->tape.loading.load(); }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return core->tape.currentSong() != nullptr && ! core->tape.loading.load(); }, 5000));
     EXPECT_FALSE (editor.popup.isVisible());
     EXPECT_EQ (ZB::Tape::readSongList().size(), 1u); // the song is recorded in the song list
 
     const auto bad = home.path().getChildFile ("bad.mp3");
     bad.replaceWithText ("not audio at all");
     editor.view->onSongFile (bad);
-    ASSERT_TRUE (waitFor ([&] { return editor.popup.isVisible(); }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.popup.isVisible(); }, 5000));
     EXPECT_EQ (editor.popup.title, "That song didn't load");
     EXPECT_EQ (editor.noteShown.colour, 2);
 }
@@ -156,7 +150,7 @@ TEST_F (Environment, CardSwitchOnlyWithTheViewSwitch)
     EnvVar view ("ZB_VIEW", "amp");
     EnvVar card ("ZB_CARD", "1");
     auto& editor = makePlugin();
-    EXPECT_TRUE (waitFor ([&] { return editor.updateCard.isVisible(); }, 1500));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return editor.updateCard.isVisible(); }, 1500));
     EXPECT_TRUE (editor.updateCard.isReady());
     EXPECT_TRUE (editor.updateCard.titleText().contains ("0.5.1"));
 }
@@ -167,7 +161,7 @@ TEST_F (Environment, HelpMapSwitchOpensItAfterASecond)
     auto& editor = makePlugin();
     runLoop (600);
     EXPECT_FALSE (editor.isHelpMapShown());
-    EXPECT_TRUE (waitFor ([&] { return editor.isHelpMapShown(); }, 1500));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return editor.isHelpMapShown(); }, 1500));
 }
 
 TEST_F (Environment, DelayedStepsDoNothingOnceTheEditorIsGone)

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include <juce_cryptography/juce_cryptography.h>
+#include "tests/common/MessageLoop.h"
 
 namespace
 {
@@ -29,14 +30,6 @@ UpdateCheck::Info record (const juce::String& download = "https://example.invali
     info.sha256 = sha;
     info.notes = notes;
     return info;
-}
-
-bool waitFor (std::function<bool()> condition, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return condition();
 }
 
 // A stream that hands out 1000 bytes per read, 20 ms apart, until it is cancelled.
@@ -215,7 +208,7 @@ TEST_F (UpdateFlow, ThePluginsSavedInstallerCheckEndsInItsFailureText)
     editor.view->onNoteAction (true); // "install"
     EXPECT_TRUE (editor.updateCard.isVisible());
     EXPECT_EQ (editor.updateCard.statusText(), "Checking the saved installer...");
-    ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 5000));
     EXPECT_EQ (editor.updateState, 5);
     EXPECT_EQ (editor.updateStatus, "Could not schedule the installer. Choose try again.");
     EXPECT_EQ (note().body, "Could not schedule the installer. Choose try again.");
@@ -382,7 +375,7 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     UpdateCheck::installInto (*core);
     auto& editor = standalone();
     core->startUpdateCheck();
-    ASSERT_TRUE (waitFor ([&] { return editor.popup.isVisible(); }, 15000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.popup.isVisible(); }, 15000));
     EXPECT_EQ (editor.popup.title, "Update available");
     EXPECT_EQ (note().headline, "0.7.0 is out");
     EXPECT_EQ (note().firstAction, "download");
@@ -392,7 +385,7 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     EXPECT_TRUE (editor.updateRunning);
     EXPECT_EQ (editor.updateState, 1);
     EXPECT_EQ (note().footnote, "Starting download...");
-    ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 20000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateState, 3);
     EXPECT_EQ (note().headline, "Ready to install");
     EXPECT_EQ (pendingState(), "ready");
@@ -411,7 +404,7 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     // "change": the card comes back and the saved installer is checked again.
     editor.view->onNoteAction (true);
     EXPECT_EQ (editor.updateCard.statusText(), "Checking the saved installer...");
-    ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
     EXPECT_EQ (editor.updateCard.statusText(), "Ready to install");
     EXPECT_EQ (editor.updateState, 4);
 
@@ -428,13 +421,13 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     editor.installerHooks.requestQuit = [&quits] { ++quits; };
     editor.updateCard.installNowButton().triggerClick();
     runLoop (20);
-    ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
     EXPECT_EQ (startedProgram, ZB::Updater::installerPath (editor.updateInfo));
     EXPECT_TRUE (startedArguments.contains ("/SILENT"));
     EXPECT_EQ (pendingState(), "launched");
     EXPECT_EQ (editor.updateCard.statusText(), "Opening the installer...");
     // The program is asked to quit 600 ms after the installer started.
-    ASSERT_TRUE (waitFor ([&] { return quits == 1; }, 3000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return quits == 1; }, 3000));
 }
 
 TEST_F (UpdateFlow, AWrongHashNeverSchedulesAndNotYetDropsTheInstall)
@@ -452,7 +445,7 @@ TEST_F (UpdateFlow, AWrongHashNeverSchedulesAndNotYetDropsTheInstall)
     editor.view->onNoteAction (true);
     EXPECT_EQ (editor.updateState, 1);
     editor.view->onNoteAction (true); // a second press while it runs starts nothing
-    ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 20000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateState, 5);
     EXPECT_EQ (note().headline, "Update paused");
     EXPECT_EQ (note().body, "The download did not pass its checks. Choose retry.");
@@ -471,7 +464,7 @@ TEST_F (UpdateFlow, AWrongHashNeverSchedulesAndNotYetDropsTheInstall)
     editor.updateCard.onNotYet();
     EXPECT_FALSE (editor.installPending);
     EXPECT_FALSE (editor.updateCard.isVisible());
-    ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
     EXPECT_FALSE (started);
     EXPECT_EQ (editor.updateState, 5);
 }
@@ -497,7 +490,7 @@ TEST_F (UpdateFlow, PausingADownloadStopsItAndTryAgainResumes)
     auto& editor = standalone();
     editor.view->onNoteAction (true);
     ASSERT_TRUE (editor.updateRunning);
-    ASSERT_TRUE (waitFor ([&] { return editor.updateState == 1 && editor.updateStatus.startsWith ("Downloading"); }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.updateState == 1 && editor.updateStatus.startsWith ("Downloading"); }, 10000));
     EXPECT_EQ (note().headline, "Downloading update");
     EXPECT_EQ (note().secondAction, "pause");
     editor.view->onNoteAction (false); // "pause"
@@ -511,7 +504,7 @@ TEST_F (UpdateFlow, PausingADownloadStopsItAndTryAgainResumes)
     slow = false;
     editor.view->onNoteAction (true); // "try again"
     EXPECT_EQ (editor.updateState, 1);
-    ASSERT_TRUE (waitFor ([&] { return ! editor.updateRunning; }, 20000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateState, 3);
     EXPECT_EQ (opens.load(), 2);
 }
