@@ -1,4 +1,5 @@
 #include "online/CoreUpdateCheck.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
 #include "tests/online/HttpsServer.h"
 
@@ -13,13 +14,6 @@ struct NewerCase
     bool newer;
 };
 
-void pumpUntil (const std::function<bool()>& done, int ms = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 // Runs one check against the server and returns what it delivered, if anything.
 std::optional<UpdateCheck::Info> checkOnce (const juce::String& base)
 {
@@ -28,7 +22,7 @@ std::optional<UpdateCheck::Info> checkOnce (const juce::String& base)
     // request's thread posts to it, as the program has it from the start.
     juce::MessageManager::getInstance();
     auto request = UpdateCheck::startRequest (base, "0.6.5", [&got] (UpdateCheck::Info i) { got = i; });
-    pumpUntil ([&] { return ! request->isBusy(); });
+    vant::test::pumpUntil ([&] { return ! request->isBusy(); }, 10000);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     return got;
 }
@@ -127,7 +121,7 @@ TEST (VersionCheck, TheCoreKeepsTheNewestRecordAndRunsOneCheckAtATime)
     core.onUpdateInfo = [&told] (const UpdateCheck::Info&) { ++told; };
     core.startUpdateCheck();
     core.startUpdateCheck(); // still running: no second request
-    pumpUntil ([&] { return told > 0; });
+    vant::test::pumpUntil ([&] { return told > 0; }, 10000);
     EXPECT_EQ (core.latestUpdate.version, "0.8.1");
     EXPECT_EQ (told, 1);
     EXPECT_EQ (server.requests().size(), 1);
