@@ -180,9 +180,13 @@ TEST (DefaultSound, FullScaleChordThroughTheChain)
     }
 }
 
-// At the lowest drive the engine blends -0.8 tanh(3.2 x) with the amplifier models; the blend must sit
-// at the amplifiers' level or the drive knob jumps in loudness near 0.4.
-TEST (DefaultSound, LowDriveBlendMatchesTheAmplifierLevel)
+// At the lowest drive the engine blends -0.8 tanh(3.2 x) with the amplifier models and matches the
+// blend's loudness to the amplifiers alone, within 12 dB (a gain of 0.25..4). The models compress
+// (their supply sags) where the blend stays nearly linear, so the two part from a -24 to a -6 dBFS
+// chord; the blend must stay well inside the match's range, or the match would clamp and the drive
+// knob would jump in loudness where the blend ends (0.4). Through the engine the knob then moves the
+// loudness smoothly across the blend at every level.
+TEST (DefaultSound, LowDriveBlendStaysWithinTheLevelMatch)
 {
     const auto set = embeddedSet();
     for (float peakDb : { -24.0f, -12.0f, -6.0f })
@@ -203,12 +207,33 @@ TEST (DefaultSound, LowDriveBlendMatchesTheAmplifierLevel)
             std::vector<float> out (in.size());
             for (size_t i = 0; i < in.size(); ++i)
                 out[i] = amp.step (driven[i]);
-            EXPECT_NEAR (decibels (rms (blend) / rms (out)), 0.0, 3.0) << name;
+            EXPECT_NEAR (decibels (rms (blend) / rms (out)), 0.0, 6.0) << name;
+        }
+
+        double last = 0.0;
+        for (int step = 0; step <= 10; ++step)
+        {
+            const float dist = 0.05f * (float) step;
+            vant::VantEngine engine;
+            engine.prepare (48000.0, 256);
+            juce::String message;
+            ASSERT_TRUE (engine.loadSounds (set, message)) << message;
+            engine.params.dist = std::max (dist, 0.001f);
+            engine.prepare (48000.0, 256);
+            std::vector<float> left (in.size()), right (in.size());
+            for (size_t offset = 0; offset < in.size(); offset += 256)
+                engine.process (in.data() + offset, left.data() + offset, right.data() + offset,
+                                (int) std::min<size_t> (256, in.size() - offset));
+            const double level = decibels (rms (left, 4800));
+            if (step > 0)
+                EXPECT_NEAR (level, last, 1.0) << "drive " << dist;
+            last = level;
         }
     }
 }
 
-// The amplifiers invert (small-signal gain near -2.5 at 1 kHz), the drive keeps polarity, and the
+// The amplifiers invert (small-signal gain -3 to -4.5 at 1 kHz: the make-up of their sagging supply,
+// which plays soft notes a little louder than the blend's -2.56), the drive keeps polarity, and the
 // drive knob spans at least 20 dB of small-signal gain.
 TEST (DefaultSound, PolarityAndGainOfTheModels)
 {
@@ -239,7 +264,7 @@ TEST (DefaultSound, PolarityAndGainOfTheModels)
         auto amp = loadModel (set, name);
         const double g = gainOf (amp, nullptr);
         EXPECT_LT (g, -1.5) << name;
-        EXPECT_GT (g, -4.0) << name;
+        EXPECT_GT (g, -6.0) << name;
     }
     auto drive = loadModel (set, "drive.zbm");
     const float low = 0.24f, high = 1.0f;
@@ -354,10 +379,10 @@ TEST (DefaultSound, SoftPlayingIsCleanAndHardPlayingDistorts)
 }
 
 // Pushed: at every drive and input trim, each 6 dB step of a 1 kHz tone from -12 to 0 dBFS raises the
-// output by at most the step (by at most 3 dB once the tone distorts, 30 % THD or more) and lowers it by
-// no more than 1 dB, and the distortion does not fall (beyond a hundredth of itself, the spread of a fully
-// saturated chain): the chain compresses, it does not jump or fold back when the input trim drives the
-// models past full scale.
+// output by at most 3 dB (the supply's sag compresses even the clean settings: the drive off with the
+// trim at -12 dB had +5.5 dB steps without it) and lowers it by no more than 1 dB, and the distortion
+// does not fall (beyond a hundredth of itself, the spread of a fully saturated chain): the chain
+// compresses, it does not jump or fold back when the input trim drives the models past full scale.
 TEST (DefaultSound, PushedInputCompressesWithoutFoldingBack)
 {
     const auto set = embeddedSet();
@@ -377,7 +402,7 @@ TEST (DefaultSound, PushedInputCompressesWithoutFoldingBack)
                     if (level > -12.0)
                     {
                         EXPECT_GE (out - lastLevel, -1.0) << level;
-                        EXPECT_LE (out - lastLevel, lastThd >= 0.30 ? 3.0 : 6.5) << level;
+                        EXPECT_LE (out - lastLevel, 3.0) << level;
                         EXPECT_GE (distortion, 0.99 * lastThd) << level;
                     }
                     lastLevel = out;

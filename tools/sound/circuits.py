@@ -100,15 +100,16 @@ def drive_pedal(x, knob):
 
 # ---------------------------------------------------------------------------------------------
 # Amplifier: two triode stages with grid-conduction asymmetry and bias shift, a tone stack
-# between them, and an output network. Each stage inverts; the output inverts once more, so
-# the whole amplifier inverts polarity.
+# between them, a sagging supply, and an output network. Each stage inverts; the output inverts
+# once more, so the whole amplifier inverts polarity.
 
 class Voicing:
     def __init__(self, name, g1, g2, out_gain, pos1, neg1, pos2, neg2, bias_k, bias_ms,
-                 stack, out_lp):
+                 stack, out_lp, sag_k=0.0, sag_ms=10.0):
         self.name, self.g1, self.g2, self.out_gain = name, g1, g2, out_gain
         self.pos1, self.neg1, self.pos2, self.neg2 = pos1, neg1, pos2, neg2
         self.bias_k, self.bias_ms, self.stack, self.out_lp = bias_k, bias_ms, stack, out_lp
+        self.sag_k, self.sag_ms = sag_k, sag_ms
 
 
 def triode(u, pos, neg):
@@ -130,15 +131,29 @@ def tube_stage(u, pos, neg, bias_k, bias_ms, iterations=4):
     return triode(grid, pos, neg)
 
 
+def supply_sag(v, sag_k, sag_ms):
+    """The power supply's sag: the output swing divided by 1 + k times the stage's current (|v| through
+    a one-pole of sag_ms). A held note settles within about three sag_ms, so from a -24 dBFS input
+    each 6 dB more gives at most about 3 dB more output, while the first milliseconds of a picked
+    attack pass before the supply drops (the crest factor stays). 10 ms rather than a slower supply:
+    the models learn it within the few thousand samples a training window holds."""
+    if sag_k <= 0.0:
+        return v
+    a = np.exp(-1.0 / (sag_ms * 1e-3 * OS_RATE))
+    return v / (1.0 + sag_k * signal.lfilter([1 - a], [1, -a], np.abs(v)))
+
+
 VOICINGS = {
     # Left: the fuller voicing, scooped mids, more second-stage gain.
-    "ampL": Voicing("ampL", g1=1.6, g2=2.6, out_gain=0.70, pos1=0.9, neg1=2.0,
-                    pos2=0.75, neg2=1.4, bias_k=0.35, bias_ms=25.0,
+    # The sag's make-up (out_gain) puts each voicing at the engine's low-drive blend level from a
+    # -24 to a -6 dBFS chord (within 3 dB).
+    "ampL": Voicing("ampL", g1=1.6, g2=2.6, out_gain=0.70 * 1.58, pos1=0.9, neg1=2.0,
+                    pos2=0.75, neg2=1.4, bias_k=0.35, bias_ms=25.0, sag_k=5.0, sag_ms=10.0,
                     stack=[("hp", 70.0), ("low", 120.0, 2.0), ("peak", 550.0, -5.0, 0.7),
                            ("high", 2800.0, 3.0)], out_lp=7500.0),
     # Right: the tighter voicing, mid push, less low end, a little less gain.
-    "ampR": Voicing("ampR", g1=1.4, g2=2.4, out_gain=0.56, pos1=1.0, neg1=2.2,
-                    pos2=0.8, neg2=1.5, bias_k=0.25, bias_ms=18.0,
+    "ampR": Voicing("ampR", g1=1.4, g2=2.4, out_gain=0.56 * 1.85, pos1=1.0, neg1=2.2,
+                    pos2=0.8, neg2=1.5, bias_k=0.25, bias_ms=18.0, sag_k=5.0, sag_ms=10.0,
                     stack=[("hp", 60.0), ("peak", 900.0, 3.5, 0.9), ("high", 3500.0, 1.5)],
                     out_lp=6500.0),
 }
@@ -162,7 +177,7 @@ def amplifier(x, voicing):
     s1 = -tube_stage(v.g1 * xo, v.pos1, v.neg1, v.bias_k * 0.5, v.bias_ms)
     s1 = tone_stack(s1, v.stack)
     s2 = -tube_stage(v.g2 * s1, v.pos2, v.neg2, v.bias_k, v.bias_ms)
-    y = -v.out_gain * s2
+    y = -v.out_gain * supply_sag(s2, v.sag_k, v.sag_ms)
     y = filt(signal.butter(2, v.out_lp, fs=OS_RATE), y)
     y = filt(one_pole("highpass", 40.0), y)
     return down(y).astype(np.float32)
