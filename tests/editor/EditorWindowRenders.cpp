@@ -1,6 +1,7 @@
 // The editor over a core in a real window (needs a display: the tests run under Xvfb), with
 // screenshots for a person to look at in <build>/editor-renders/, and pixel checks where things are.
 #include "VantUiFixture.h"
+#include "tests/common/MessageLoop.h"
 
 namespace
 {
@@ -51,6 +52,11 @@ struct EditorWindow : EditorFixture
         editor.setTopLeftPosition (20, 20);
         editor.setVisible (true);
         runLoop (2500);
+        // A loaded machine (the sanitizer build) runs the 16 ms timer slower, so the fade-in can
+        // outlast the wait; the checks compare against a fully lit room.
+        vant::test::pumpUntil ([&] {
+            return editor.view->fadeIn >= 1.0f && std::abs (editor.view->lightLevel - 1.0f) < 0.001f;
+        });
         return editor;
     }
 
