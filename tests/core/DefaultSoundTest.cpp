@@ -74,6 +74,31 @@ double rms (const std::vector<float>& x, size_t from = 0)
 
 double decibels (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1e-30)); }
 
+struct ChainSetting
+{
+    bool driveOn = true;
+    float drive = 0.8f, trimDb = 0.0f;
+};
+
+// A signal through a fresh engine at 48 kHz (no reverb tail or auto-level state from an earlier one);
+// returns the left output.
+std::vector<float> throughChain (const vant::SoundPayload& set, ChainSetting s, const std::vector<float>& in)
+{
+    vant::VantEngine engine;
+    engine.prepare (48000.0, 256);
+    juce::String message;
+    EXPECT_TRUE (engine.loadSounds (set, message)) << message;
+    engine.params.driveOn = s.driveOn;
+    engine.params.dist = s.drive;
+    engine.params.inputTrimDb = s.trimDb;
+    engine.prepare (48000.0, 256);
+    std::vector<float> left (in.size()), right (in.size());
+    for (size_t offset = 0; offset < in.size(); offset += 256)
+        engine.process (in.data() + offset, left.data() + offset, right.data() + offset,
+                        (int) std::min<size_t> (256, in.size() - offset));
+    return left;
+}
+
 vant::LstmModel loadModel (const vant::SoundPayload& set, const char* name)
 {
     vant::LstmModel model;
@@ -214,17 +239,7 @@ TEST (DefaultSound, LowDriveBlendStaysWithinTheLevelMatch)
         for (int step = 0; step <= 10; ++step)
         {
             const float dist = 0.05f * (float) step;
-            vant::VantEngine engine;
-            engine.prepare (48000.0, 256);
-            juce::String message;
-            ASSERT_TRUE (engine.loadSounds (set, message)) << message;
-            engine.params.dist = std::max (dist, 0.001f);
-            engine.prepare (48000.0, 256);
-            std::vector<float> left (in.size()), right (in.size());
-            for (size_t offset = 0; offset < in.size(); offset += 256)
-                engine.process (in.data() + offset, left.data() + offset, right.data() + offset,
-                                (int) std::min<size_t> (256, in.size() - offset));
-            const double level = decibels (rms (left, 4800));
+            const double level = decibels (rms (throughChain (set, { true, dist, 0.0f }, in), 4800));
             if (step > 0)
                 EXPECT_NEAR (level, last, 1.0) << "drive " << dist;
             last = level;
@@ -278,32 +293,15 @@ TEST (DefaultSound, PolarityAndGainOfTheModels)
 // the core's limiter), as tools/sound/goals.py measures them through the renderer.
 namespace
 {
-struct ChainSetting
-{
-    bool driveOn = true;
-    float drive = 0.8f, trimDb = 0.0f;
-};
-
-// A sine through a fresh engine (no reverb tail or auto-level state from an earlier tone); returns the
-// left output.
+// A sine through a fresh engine; returns the left output.
 std::vector<float> throughChain (const vant::SoundPayload& set, ChainSetting s, double hz, double dBFS, double seconds)
 {
-    vant::VantEngine engine;
-    engine.prepare (48000.0, 256);
-    juce::String message;
-    EXPECT_TRUE (engine.loadSounds (set, message)) << message;
-    engine.params.driveOn = s.driveOn;
-    engine.params.dist = s.drive;
-    engine.params.inputTrimDb = s.trimDb;
-    engine.prepare (48000.0, 256);
     const int n = (int) (48000.0 * seconds);
-    std::vector<float> in ((size_t) n), left ((size_t) n), right ((size_t) n);
+    std::vector<float> in ((size_t) n);
     const double a = std::pow (10.0, dBFS / 20.0);
     for (int i = 0; i < n; ++i)
         in[(size_t) i] = (float) (a * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0));
-    for (int offset = 0; offset < n; offset += 256)
-        engine.process (in.data() + offset, left.data() + offset, right.data() + offset, std::min (256, n - offset));
-    return left;
+    return throughChain (set, s, in);
 }
 
 // Amplitude of the component at hz over y[from..], by correlation (whole periods for 1 kHz multiples).
