@@ -105,7 +105,7 @@ def drive_pedal(x, knob):
 
 class Voicing:
     def __init__(self, name, g1, g2, out_gain, pos1, neg1, pos2, neg2, bias_k, bias_ms,
-                 stack, out_lp, sag_k=0.0, sag_ms=10.0):
+                 stack, out_lp, sag_k, sag_ms):
         self.name, self.g1, self.g2, self.out_gain = name, g1, g2, out_gain
         self.pos1, self.neg1, self.pos2, self.neg2 = pos1, neg1, pos2, neg2
         self.bias_k, self.bias_ms, self.stack, self.out_lp = bias_k, bias_ms, stack, out_lp
@@ -137,8 +137,6 @@ def supply_sag(v, sag_k, sag_ms):
     each 6 dB more gives at most about 3 dB more output, while the first milliseconds of a picked
     attack pass before the supply drops (the crest factor stays). 10 ms rather than a slower supply:
     the models learn it within the few thousand samples a training window holds."""
-    if sag_k <= 0.0:
-        return v
     a = np.exp(-1.0 / (sag_ms * 1e-3 * OS_RATE))
     return v / (1.0 + sag_k * signal.lfilter([1 - a], [1, -a], np.abs(v)))
 
