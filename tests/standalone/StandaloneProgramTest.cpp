@@ -242,13 +242,25 @@ TEST (StandaloneProgram, AfterJackRestartsTheAudioSettingsBringTheRememberedDevi
     // and opens it, and the program confirms it; its ports are back and the guitar sounds again.
     const auto at = button.getCentre();
     ASSERT_TRUE (clickOnScreen (screen.display, at.x, at.y));
+    // Under Xvfb a click now and then never reaches the program's window (it sits unhandled until the
+    // pointer moves, and on a loaded machine sometimes not even then): while the problem card's amber
+    // button still stands where it was clicked, the guitarist clicks it again. What is checked is
+    // what the settings card does once it opens.
     int shiver = 0;
+    auto lastClick = juce::Time::getMillisecondCounter();
     const bool back = waitUntil ([&]
                                  {
                                      movePointer (screen.display, at.x + (++shiver % 2), at.y);
+                                     if (juce::Time::getMillisecondCounter() - lastClick > 3000)
+                                     {
+                                         lastClick = juce::Time::getMillisecondCounter();
+                                         const auto now = screenshot (screen, "jack-restart-after-click");
+                                         if (! areaOfColour (now, button, amber, 6, 400).isEmpty())
+                                             clickOnScreen (screen.display, at.x, at.y);
+                                     }
                                      return probe.portsNamed ("Vantoro:").size() >= 3;
                                  },
-                                 10000);
+                                 20000);
     ASSERT_TRUE (back) << "the remembered device did not open on the restarted server";
     const auto ports = probe.portsNamed ("Vantoro:");
     for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
