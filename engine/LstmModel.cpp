@@ -42,7 +42,7 @@ bool LstmModel::load (const void* data, std::size_t size)
     const std::size_t gateStride = alignedFloats (static_cast<std::size_t> (gates));
     const std::size_t unitStride = alignedFloats (static_cast<std::size_t> (hp));
     const std::size_t total = gateStride * (static_cast<std::size_t> (c) + static_cast<std::size_t> (hp) + 2)
-                              + unitStride * 3;
+                              + unitStride * 5;
 
     auto* raw = static_cast<float*> (std::aligned_alloc (64, total * sizeof (float)));
     if (raw == nullptr)
@@ -61,6 +61,8 @@ bool LstmModel::load (const void* data, std::size_t size)
     float* dense = gateScratch + gateStride;
     float* hState = dense + unitStride;
     float* cState = hState + unitStride;
+    float* hSecond = cState + unitStride;
+    float* cSecond = hSecond + unitStride;
 
     // Row j of the file (gate q = j / H, unit u = j % H) lands at padded gate index q x Hp + u.
     const auto padded = [h, hp] (int j) { return (j / h) * hp + j % h; };
@@ -91,6 +93,9 @@ bool LstmModel::load (const void* data, std::size_t size)
     inputs = c;
     storage = std::move (block);
     view = v;
+    secondView = v;
+    secondView.hidden = hSecond;
+    secondView.cell = cSecond;
     return true;
 }
 
@@ -100,6 +105,7 @@ void LstmModel::clear() noexcept
     inputs = 0;
     storage.reset();
     view = {};
+    secondView = {};
 }
 
 float LstmModel::stepReference (float x, const float* conditioning, int conditioningCount) noexcept
@@ -115,8 +121,11 @@ void LstmModel::reset() noexcept
 {
     if (hidden <= 0)
         return;
-    std::fill (view.hidden, view.hidden + view.paddedHidden, 0.0f);
-    std::fill (view.cell, view.cell + view.paddedHidden, 0.0f);
+    for (const auto* v : { &view, &secondView })
+    {
+        std::fill (v->hidden, v->hidden + v->paddedHidden, 0.0f);
+        std::fill (v->cell, v->cell + v->paddedHidden, 0.0f);
+    }
 }
 
 void LstmModel::useKernel (lstm::Kernel k) noexcept

@@ -47,10 +47,29 @@ public:
         return stepFunction (view, u);
     }
 
+    // Two steps at once on the model's two states: the first state steps on x0, the second on x1. A model
+    // run at twice the chain rate (ModelOversampling.h) steps each state on every other sample: the
+    // first on the even ones, the second on the odd ones, so both see the recurrence at the rate the
+    // model was trained at. An empty model returns its inputs.
+    void stepPair (float x0, float x1, const float* conditioning, int conditioningCount, float& y0, float& y1) noexcept
+    {
+        if (hidden <= 0)
+        {
+            y0 = x0;
+            y1 = x1;
+            return;
+        }
+        float u[maxInputs];
+        gatherInputs (u, x0, conditioning, conditioningCount);
+        y0 = stepFunction (view, u);
+        u[0] = x1;
+        y1 = stepFunction (secondView, u);
+    }
+
     // The same step through the plain scalar kernel, whatever kernel is selected.
     float stepReference (float x, const float* conditioning = nullptr, int conditioningCount = 0) noexcept;
 
-    // Sets the hidden and cell states to 0.
+    // Sets the hidden and cell states (both pairs) to 0.
     void reset() noexcept;
 
     // Chooses the step kernel; an unsupported kernel falls back to the scalar one. New models start
@@ -75,6 +94,7 @@ private:
     int inputs = 0;
     std::unique_ptr<float, FreeDeleter> storage; // every array of `view`, 64-byte aligned
     lstm::View view;
+    lstm::View secondView; // the same weights with the second hidden and cell state
     lstm::Kernel selected = lstm::bestKernel();
     lstm::StepFunction stepFunction = lstm::functionFor (lstm::bestKernel());
 };

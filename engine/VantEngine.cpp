@@ -352,6 +352,7 @@ void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noe
     preChainTargets();
     const bool full = fullChain.load (std::memory_order_relaxed);
     const bool compOn = params.compOn;
+    const bool driveLoaded = driveModel.isLoaded();
     float* ampL = ampOnlyChain.getWritePointer (0);
     float* ampR = ampOnlyChain.getWritePointer (1);
     float* preModel = fullChainPre.getWritePointer (0);
@@ -366,7 +367,7 @@ void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noe
         const float c = conditioning (driveAmountPre.next());
 
         const float lv = levelRamp.next();
-        float y = lv * driveModelStep (x, c);
+        float y = lv * (driveLoaded ? driveSection (x, c) : x);
         const float e = driveOnPre.next();
 
         // Low drive: blend the amplifier towards a soft tanh of the input, which the drive model alone
@@ -407,24 +408,29 @@ void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noe
             y += cm * (h - y);
         }
 
-        if (! full)
+        preModel[i] = y;
+        blendF[i] = f;
+        blendK[i] = k;
+    }
+
+    if (! full)
+    {
+        for (int i = 0; i < n; ++i)
         {
-            const float l = ampLeftStep (y);
-            const float r = ampRightStep (y);
+            float l, r;
+            ampSection (preModel[i], l, r);
             ampL[i] = l;
             ampR[i] = r;
+            // The blend's tanh waits as long as the two model sections delay the amplifiers.
+            const float f = blendDelay[blendDelayPos];
+            blendDelay[blendDelayPos] = blendF[i];
+            blendDelayPos = blendDelayPos + 1 < blendDelaySamples ? blendDelayPos + 1 : 0;
+            const float k = blendK[i];
             outL[i] = k < 1.0f ? f + k * (l - f) : l;
             outR[i] = k < 1.0f ? f + k * (r - f) : r;
         }
-        else
-        {
-            preModel[i] = y;
-            blendF[i] = f;
-            blendK[i] = k;
-        }
     }
-
-    if (full)
+    else
     {
         for (int i = 0; i < n; ++i)
         {

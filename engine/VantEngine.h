@@ -3,6 +3,7 @@
 #include "engine/ImpulseResponse.h"
 #include "engine/LinearRamp.h"
 #include "engine/LstmModel.h"
+#include "engine/ModelOversampling.h"
 #include "engine/ModelRateConverter.h"
 #include "engine/SoundPayload.h"
 #include "engine/ToneParams.h"
@@ -104,7 +105,7 @@ public:
 
     // Scratch buffers, sized by prepare.
     juce::AudioBuffer<float> mainPre;       // 2 ch x device block: main pre-chain left and right
-    juce::AudioBuffer<float> fullChainPre;  // 1 ch x chain block: full-chain pre-model signal
+    juce::AudioBuffer<float> fullChainPre;  // 1 ch x chain block: the pre-model signal (both kinds of set)
     juce::AudioBuffer<float> blendPair;     // 2 ch x chain block: blend f and k of the full-chain set
     juce::AudioBuffer<float> ampOnlyChain;  // 2 ch x chain block: amplifier-only pair at the chain rate
     juce::AudioBuffer<float> ampOnlyDevice; // 2 ch x device block: amplifier-only pair at the device rate
@@ -154,6 +155,15 @@ public:
     bool delayWasActive = false, reverbWasActive = false;
     float lastReverbDecay = -1.0f;
     float lastGateThreshDb = 1.0e9f, lastGateDepthDb = 1.0e9f, lastGateReleaseMs = -1.0f;
+
+    // The component models at twice the chain rate: the drive's and the amplifiers' way up, bend and
+    // way down, and the low-drive blend's delay to match (the two sections' 3 + 3 chain samples).
+    HalfBandUp driveUp, ampUp;
+    HeadroomBend driveBend, ampBend;
+    HalfBandDown driveDown, ampLeftDown, ampRightDown;
+    static constexpr int blendDelaySamples = 6;
+    float blendDelay[blendDelaySamples] {};
+    int blendDelayPos = 0;
 
 private:
     // Which of the eleven mono convolutions.
@@ -207,7 +217,6 @@ private:
     // Each is a pass-through until its block is wired in.
     void prepareStages (double rate, int block);   // models, effects, convolutions
     void resetModelsAndEqs() noexcept;             // power off: five models, four GraphicEqs
-    float driveModelStep (float x, float c) noexcept;
     void applyGateSettings (float thresholdGain, float releaseMs, float depthDb) noexcept;
     float gateStep (float signal, float key) noexcept;
     float gateGain() const noexcept;
@@ -215,8 +224,8 @@ private:
     void resetCompressor() noexcept;
     float compressorStep (float x) noexcept;
     float compressorGain() const noexcept;
-    float ampLeftStep (float x) noexcept;
-    float ampRightStep (float x) noexcept;
+    float driveSection (float x, float c) noexcept;                 // one chain sample through the drive model
+    void ampSection (float y, float& left, float& right) noexcept; // one chain sample through both amplifiers
     float fullChainAStep (float x) noexcept;
     float fullChainBStep (float x) noexcept;
     void convolvePiece (Conv which, float* data, int n) noexcept; // n <= maxConvolutionBlock

@@ -2,6 +2,7 @@
 // model-rate converters.
 #include "engine/VantEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vant
@@ -17,20 +18,6 @@ const juce::MemoryBlock* entryOf (const SoundPayload& set, const char* name)
 bool loadModel (LstmModel& model, const juce::MemoryBlock* bytes)
 {
     return bytes != nullptr && model.load (bytes->getData(), bytes->getSize());
-}
-
-// Past full scale every model input bends smoothly (slope 1 at the knee) towards headroomCeiling, so no
-// input trim or drive level feeds a model what it never saw: the models learnt pushed playing (up to 3
-// full scale) through this same bend (tools/sound/dataset.py, headroom), and the chain saturates there
-// instead of jumping or folding back.
-// 1.2: past it the amplifier models' level for a held tone stops rising and begins to fall.
-constexpr float headroomCeiling = 1.2f;
-
-inline float modelHeadroom (float x) noexcept
-{
-    constexpr float span = headroomCeiling - 1.0f;
-    const float a = std::abs (x);
-    return a <= 1.0f ? x : std::copysign (1.0f + span * std::tanh ((a - 1.0f) / span), x);
 }
 
 // The room key while the room-shaped responses are off: (7, 3, 0).
@@ -58,18 +45,41 @@ juce::dsp::Convolution& VantEngine::convolution (Conv which) noexcept
 
 //==============================================================================
 // Models.
-float VantEngine::driveModelStep (float x, float c) noexcept
+// The drive and amplifier models run at twice the chain rate (ModelOversampling.h): per chain sample
+// the input goes up to an even and an odd sample, both bent, each model steps its two states on them,
+// and its two outputs come back down to one.
+float VantEngine::driveSection (float x, float c) noexcept
 {
-    return driveModel.step (driveModel.isLoaded() ? modelHeadroom (x) : x, &c, 1);
+    float even, odd, a, b;
+    driveUp.process (x, even, odd);
+    even = driveBend.process (even); // the bend runs the even sample first, so not inside one call's arguments
+    odd = driveBend.process (odd);
+    driveModel.stepPair (even, odd, &c, 1, a, b);
+    return driveDown.process (a, b);
 }
-float VantEngine::ampLeftStep (float x) noexcept
+
+void VantEngine::ampSection (float y, float& left, float& right) noexcept
 {
-    return ampLeftModel.step (ampLeftModel.isLoaded() ? modelHeadroom (x) : x);
+    const bool leftLoaded = ampLeftModel.isLoaded(), rightLoaded = ampRightModel.isLoaded();
+    left = right = y;
+    if (! leftLoaded && ! rightLoaded)
+        return;
+    float even, odd, a, b;
+    ampUp.process (y, even, odd);
+    even = ampBend.process (even);
+    odd = ampBend.process (odd);
+    if (leftLoaded)
+    {
+        ampLeftModel.stepPair (even, odd, nullptr, 0, a, b);
+        left = ampLeftDown.process (a, b);
+    }
+    if (rightLoaded)
+    {
+        ampRightModel.stepPair (even, odd, nullptr, 0, a, b);
+        right = ampRightDown.process (a, b);
+    }
 }
-float VantEngine::ampRightStep (float x) noexcept
-{
-    return ampRightModel.step (ampRightModel.isLoaded() ? modelHeadroom (x) : x);
-}
+
 float VantEngine::fullChainAStep (float x) noexcept { return fullChainModelA.step (x); }
 float VantEngine::fullChainBStep (float x) noexcept { return fullChainModelB.step (x); }
 
@@ -77,6 +87,14 @@ void VantEngine::resetModels() noexcept
 {
     for (auto* m : { &fullChainModelA, &fullChainModelB, &driveModel, &ampLeftModel, &ampRightModel })
         m->reset();
+    for (auto* up : { &driveUp, &ampUp })
+        up->reset();
+    for (auto* bend : { &driveBend, &ampBend })
+        bend->reset();
+    for (auto* down : { &driveDown, &ampLeftDown, &ampRightDown })
+        down->reset();
+    std::fill (std::begin (blendDelay), std::end (blendDelay), 0.0f);
+    blendDelayPos = 0;
 }
 
 //==============================================================================

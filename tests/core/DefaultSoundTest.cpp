@@ -3,16 +3,21 @@
 
 #include "core/EmbeddedSound.h"
 #include "core/VantCore.h"
+#include "engine/Biquad.h"
 #include "engine/Bundle.h"
 #include "engine/ImpulseResponse.h"
 #include "engine/LstmModel.h"
 #include "engine/VantEngine.h"
+#include "tests/common/EngineSettle.h"
+#include "tests/common/RestMeasure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -407,4 +412,96 @@ TEST (DefaultSound, PushedInputCompressesWithoutFoldingBack)
                     lastThd = distortion;
                 }
             }
+}
+
+//==============================================================================
+// What the chain adds between the harmonics: aliasing of pushed tones, and bursts from low notes. The
+// engine runs the models at twice the chain rate, so what they make above 24 kHz does not fold back.
+namespace
+{
+// A sine through a fresh engine with its cabinets running and the reverb off; returns the left output.
+std::vector<float> throughSettledChain (const vant::SoundPayload& set, ChainSetting s, double hz, double dBFS, double seconds)
+{
+    vant::VantEngine engine;
+    engine.prepare (48000.0, 256);
+    juce::String message;
+    EXPECT_TRUE (engine.loadSounds (set, message)) << message;
+    engine.params.driveOn = s.driveOn;
+    engine.params.dist = s.drive;
+    engine.params.inputTrimDb = s.trimDb;
+    engine.params.reverbOn = false;
+    engine.prepare (48000.0, 256);
+    const auto process = [&] (const float* in, float* l, float* r, int n) { engine.process (in, l, r, n); };
+    EXPECT_TRUE (vant::test::settleConvolutions (engine, 48000.0, 256, process));
+    const int n = (int) (48000.0 * seconds);
+    const double a = std::pow (10.0, dBFS / 20.0);
+    std::vector<float> in ((size_t) n), left ((size_t) n), right ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        in[(size_t) i] = (float) (a * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0));
+    for (int offset = 0; offset < n; offset += 256)
+        process (in.data() + offset, left.data() + offset, right.data() + offset, std::min (256, n - offset));
+    return left;
+}
+
+const ChainSetting pushedTone { true, 1.0f, 12.0f };
+} // namespace
+
+// A 997 Hz tone at -6 and 0 dBFS in, whose harmonics' folds off 24 kHz would land between the harmonics:
+// the pushed tone (drive 1.0, input trim +12 dB) leaves at most -60 dBc there (the models at the chain
+// rate left -44 / -42 dBc), the default tone at most -75 dBc.
+TEST (DefaultSound, PushedAndDefaultTonesLeaveLittleBetweenTheHarmonics)
+{
+    const auto set = embeddedSet();
+    for (const auto& [setting, limit] : { std::pair { ChainSetting {}, -75.0 }, std::pair { pushedTone, -60.0 } })
+        for (double level : { -6.0, 0.0 })
+        {
+            const auto y = throughSettledChain (set, setting, 997.0, level, 1.0);
+            const double rest = vant::test::restDb (y, 997.0);
+            EXPECT_LE (rest, limit) << "drive " << setting.drive << ", trim " << setting.trimDb << ", " << level << " dBFS";
+            std::cout << "[ info ] 997 Hz rest, drive " << setting.drive << " trim " << setting.trimDb << " at " << level
+                      << " dBFS: " << rest << " dBc\n";
+        }
+}
+
+// A 25 Hz tone at -20 dBFS (below a guitar's lowest string; the left amplifier's model once clicked on it
+// every cycle): above 2 kHz the output holds nothing but the faint top of its harmonics, on average under
+// -90 dB of the output's power and in no 5 ms stretch above -80 dB (the circuits give -107..-123 dB).
+TEST (DefaultSound, ALow25HzToneMakesNoBurstsAboveTwoKilohertz)
+{
+    const auto set = embeddedSet();
+    for (const auto& setting : { ChainSetting {}, pushedTone })
+    {
+        SCOPED_TRACE (juce::String ("drive ") + juce::String (setting.drive) + ", trim " + juce::String (setting.trimDb));
+        const auto y = throughSettledChain (set, setting, 25.0, -20.0, 1.5);
+        // Eighth-order Butterworth high-pass at 2 kHz.
+        vant::Biquad sections[4];
+        const double q[4] = { 0.5098, 0.6013, 0.9000, 2.5629 };
+        for (int k = 0; k < 4; ++k)
+            sections[k].setCoefficients (vant::highPassBiquad (48000.0, 2000.0, q[k]));
+        const size_t from = 24000, frame = 240;
+        double total = 0.0, high = 0.0, loudestFrame = 0.0, framePower = 0.0;
+        for (size_t i = 0; i < y.size(); ++i)
+        {
+            float h = y[i];
+            for (auto& s : sections)
+                h = s.process (h);
+            if (i < from)
+                continue;
+            total += (double) y[i] * y[i];
+            high += (double) h * h;
+            framePower += (double) h * h;
+            if ((i - from + 1) % frame == 0)
+            {
+                loudestFrame = std::max (loudestFrame, framePower / (double) frame);
+                framePower = 0.0;
+            }
+        }
+        const double count = (double) (y.size() - from);
+        const double meanDb = 10.0 * std::log10 (std::max (high, 1e-300) / total);
+        const double frameDb = 10.0 * std::log10 (std::max (loudestFrame, 1e-300) / (total / count));
+        EXPECT_LT (meanDb, -90.0);
+        EXPECT_LT (frameDb, -80.0);
+        std::cout << "[ info ] 25 Hz at -20 dBFS, drive " << setting.drive << " trim " << setting.trimDb
+                  << ": above 2 kHz " << meanDb << " dB, loudest 5 ms " << frameDb << " dB\n";
+    }
 }

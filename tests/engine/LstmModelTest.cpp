@@ -202,3 +202,38 @@ TEST (LstmModel, VectorKernelsMatchTheScalarReference)
             }
     }
 }
+
+// The pair step keeps two states apart: each output equals that of a model of its own stepped on its
+// own input stream, on every kernel, and a reset clears both; an empty model passes both inputs.
+TEST (LstmModel, PairStepRunsTwoIndependentStates)
+{
+    const auto bytes = vant::writeZbm (randomWeights (24, 2, 11, 2.0f));
+    for (auto kernel : { vant::lstm::Kernel::scalar, vant::lstm::bestKernel() })
+    {
+        LstmModel pair, first, second;
+        for (auto* m : { &pair, &first, &second })
+        {
+            ASSERT_TRUE (m->load (bytes.getData(), bytes.getSize()));
+            m->useKernel (kernel);
+        }
+        const float cond = 0.6f;
+        for (int round = 0; round < 2; ++round)
+        {
+            for (int i = 0; i < 300; ++i)
+            {
+                const float x0 = 0.7f * std::sin (0.03f * float (i)), x1 = 0.4f * std::cos (0.11f * float (i));
+                float y0, y1;
+                pair.stepPair (x0, x1, &cond, 1, y0, y1);
+                EXPECT_EQ (y0, first.step (x0, &cond, 1)) << i;
+                EXPECT_EQ (y1, second.step (x1, &cond, 1)) << i;
+            }
+            for (auto* m : { &pair, &first, &second })
+                m->reset();
+        }
+    }
+    LstmModel empty;
+    float y0 = 0.0f, y1 = 0.0f;
+    empty.stepPair (0.25f, -0.5f, nullptr, 0, y0, y1);
+    EXPECT_EQ (y0, 0.25f);
+    EXPECT_EQ (y1, -0.5f);
+}

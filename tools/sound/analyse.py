@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import matplotlib  # noqa: E402
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+import dataset  # noqa: E402
 import goals  # noqa: E402
 import guitar  # noqa: E402
 import zbm  # noqa: E402
@@ -60,11 +61,8 @@ class ModelRunner:
         self.knob = knob
 
     def __call__(self, batch):
-        batch = np.atleast_2d(batch)
-        cond = None
-        if self.model[0].shape[1] > 1:
-            cond = np.full(batch.shape + (1,), self.knob, np.float32)
-        return zbm.run_reference(self.model, batch, cond)
+        """The model as the engine runs it (twice the chain rate, bent input, engine activations)."""
+        return dataset.run_as_engine(self.model, batch, self.knob if self.model[0].shape[1] > 1 else None)
 
 
 class ChainRunner:

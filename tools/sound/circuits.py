@@ -1,7 +1,10 @@
 """Reference circuits of the drive pedal and the two amplifier voicings.
 
-Each circuit runs at 4x the model rate (192 kHz) and comes back to 48 kHz through a polyphase
-decimation filter, so the targets carry no aliasing. The nonlinear parts are solved numerically:
+Each circuit runs at 768 kHz (16x a 48 kHz model, 8x a 96 kHz one) between two sharp polyphase
+filters (flat to 20 kHz, -100 dB from 24 kHz at 48 kHz; 40 and 48 kHz at 96 kHz), so the targets carry
+no aliasing: at 4x of 48 kHz the drive's diode clip and the amplifiers' second stage folded their
+harmonics back into the band at -45..-55 dBc for a pushed 997 Hz tone, and the models learnt those
+folds with the rest. The nonlinear parts are solved numerically:
 the diode pair of the drive by Newton's method per sample (vectorised), the grid-current bias
 shift of the tube stages by fixed-point iteration over the whole clip.
 """
@@ -9,16 +12,28 @@ import numpy as np
 from scipy import signal
 
 RATE = 48000
-OVERSAMPLE = 4
-OS_RATE = RATE * OVERSAMPLE
+OS_RATE = 768000
 
 
-def up(x):
-    return signal.resample_poly(x.astype(np.float64), OVERSAMPLE, 1)
+def _resampler(rate):
+    """Interpolation and decimation filter between rate and OS_RATE: Kaiser (beta 10, about -100 dB),
+    cut-off at 22/24 of rate's Nyquist frequency, so the band below 20/24 of it passes within 0.001 dB
+    and nothing from its Nyquist frequency up comes back into it."""
+    factor = OS_RATE // rate
+    return factor, signal.firwin(80 * factor + 1, rate * 22.0 / 48.0, window=("kaiser", 10.0), fs=OS_RATE)
 
 
-def down(y):
-    return signal.resample_poly(y, 1, OVERSAMPLE)
+RESAMPLERS = {r: _resampler(r) for r in (48000, 96000)}
+
+
+def up(x, rate=RATE):
+    factor, h = RESAMPLERS[rate]
+    return signal.resample_poly(np.asarray(x, np.float64), factor, 1, window=h)
+
+
+def down(y, rate=RATE):
+    factor, h = RESAMPLERS[rate]
+    return signal.resample_poly(y, 1, factor, window=h)
 
 
 def one_pole(kind, fc, fs=OS_RATE):
@@ -82,12 +97,12 @@ def diode_feedback(v):
     return w
 
 
-def drive_pedal(x, knob):
-    """x at 48 kHz, knob a scalar or a per-sample array at 48 kHz; returns 48 kHz output."""
-    xo = up(x)
+def drive_pedal(x, knob, rate=RATE):
+    """x at rate (the model's), knob a scalar or a per-sample array at that rate; returns output at it."""
+    xo = up(x, rate)
     g = drive_gain(np.asarray(knob, dtype=np.float64))
     if g.ndim:
-        g = up(g)
+        g = up(g, rate)
     xo = filt(one_pole("highpass", 20.0), xo)                 # input coupling
     branch = filt(one_pole("highpass", 250.0), xo)            # gain leg: 4.7k into 0.135u
     branch = filt(one_pole("lowpass", 6000.0), branch)        # feedback capacitor
@@ -95,7 +110,7 @@ def drive_pedal(x, knob):
     y = xo + w                                                # the clean path passes unclipped
     y = filt(one_pole("lowpass", 6000.0), y)                  # tone control a little past noon
     y = filt(one_pole("highpass", 15.0), y)                   # output coupling
-    return down(y).astype(np.float32)
+    return down(y, rate).astype(np.float32)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -168,9 +183,9 @@ def tone_stack(v, stack):
     return v
 
 
-def amplifier(x, voicing):
+def amplifier(x, voicing, rate=RATE):
     v = VOICINGS[voicing] if isinstance(voicing, str) else voicing
-    xo = up(x)
+    xo = up(x, rate)
     xo = filt(one_pole("highpass", 30.0), xo)
     s1 = -tube_stage(v.g1 * xo, v.pos1, v.neg1, v.bias_k * 0.5, v.bias_ms)
     s1 = tone_stack(s1, v.stack)
@@ -178,4 +193,4 @@ def amplifier(x, voicing):
     y = -v.out_gain * supply_sag(s2, v.sag_k, v.sag_ms)
     y = filt(signal.butter(2, v.out_lp, fs=OS_RATE), y)
     y = filt(one_pole("highpass", 40.0), y)
-    return down(y).astype(np.float32)
+    return down(y, rate).astype(np.float32)

@@ -13,6 +13,13 @@ one tone to the next. The output is the engine's sum of both amplifier channels 
 - pushed: for each drive setting and input trim, 1 kHz tones of 1 s at -12, -6 and 0 dBFS: the
   output level steps between them, the THD at each, and the level's sag over the last 0.8 s.
 - crest: peak over RMS of a picked single-note phrase.
+- rest: the non-harmonic rest of a 997 Hz sine stepped from -40 to 0 dBFS (1.5 s a step, one file,
+  reverb off) for the default tone and the pushed tone (drive 1.0, input trim +12 dB), at -6 and
+  0 dBFS in. The rest (tools/sound/rest.py, rest_db) is the energy from 20 Hz to 20 kHz outside
+  windows of +-10 Hz around every harmonic of 997 Hz, over the energy in the window around 997 Hz,
+  in dBc, from the Blackman-Harris windowed spectrum of the step's last second. At 997 Hz the
+  harmonics' folds off 24 kHz land between the harmonics (48000 = 48 x 997 + 144), so the rest is
+  what aliasing leaves; a clean chain measures below -90 dBc.
 """
 import argparse
 import json
@@ -27,6 +34,7 @@ from scipy.io import wavfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import guitar  # noqa: E402
+import rest  # noqa: E402
 
 RATE = 48000
 RESPONSE_HZ = np.unique(np.concatenate([40.0 * 2.0 ** (np.arange(0, 48) / 6.0), [100, 125, 160, 1000]]))
@@ -164,6 +172,14 @@ def crest(chain, peak_db=-12.0):
     return db(np.max(np.abs(y)) / np.sqrt(np.mean(y ** 2)))
 
 
+def rest_997(chain):
+    """The 997 Hz rest in dBc at each of rest.LEVELS_DB for the default and the pushed tone."""
+    def one(name):
+        y = rest.render(chain.render, chain.bundle, rest.stepped_sine(997.0), rest.TONES[name])
+        return name, [rest.rest_db(s, 997.0) for s in rest.steps(y, len(rest.LEVELS_DB))]
+    return dict(chain.map(one, list(rest.TONES)))
+
+
 def measure_all(chain):
     out = {"response": {}, "corners_by_drive": {}}
     resp_by_drive = {}
@@ -178,6 +194,7 @@ def measure_all(chain):
     out["touch"] = touch(chain)
     out["pushed"] = pushed(chain)
     out["crest_db"] = {"-12dBFS": crest(chain, -12.0), "-6dBFS": crest(chain, -6.0)}
+    out["rest_997_dbc"] = rest_997(chain)
     out["curves"] = {k: list(map(float, v)) for k, v in resp_by_drive.items()}
     out["curves_hz"] = list(map(float, RESPONSE_HZ))
     return out
@@ -211,6 +228,12 @@ def verdict(m):
     lines.append(("pushed THD falls in cases", f"{len(folds)} of {len(m['pushed'])}"
                   + (f" (largest {100 * max(falls):.0f} % of itself)" if falls else ""), not folds))
     lines.append(("crest -12 dBFS phrase, dB", f"{m['crest_db']['-12dBFS']:.1f}", m["crest_db"]["-12dBFS"] >= 16))
+    # The rest at -6 and 0 dBFS in: the pushed tone at most -60 dBc, the default tone at most -75 dBc
+    # (before the models ran at twice the chain rate: -88.5 / -75.8 default, -43.9 / -41.7 pushed).
+    at = [rest.LEVELS_DB.index(-6.0), rest.LEVELS_DB.index(0.0)]
+    for name, limit in (("pushed", -60.0), ("default", -75.0)):
+        r = [m["rest_997_dbc"][name][i] for i in at]
+        lines.append((f"997 Hz rest {name} -6/0 dBFS, dBc", f"{r[0]:.1f} / {r[1]:.1f}", max(r) <= limit))
     return lines
 
 

@@ -7,6 +7,7 @@ engine runs it. Training uses PyTorch's LSTM; the written file is then checked w
 own Pade activations in float32, and both error-to-signal ratios go into the results file.
 """
 import argparse
+import hashlib
 import json
 import os
 import sys
@@ -44,6 +45,11 @@ class Net(torch.nn.Module):
         return x[..., 0] + self.dense(h)[..., 0], state
 
 
+def chain_esr(pred, target, rate):
+    """The ratio at the chain rate, after the engine's way back from the model's rate."""
+    return esr(np.stack([dataset.back(p, rate) for p in pred]), np.stack([dataset.back(t, rate) for t in target]))
+
+
 def esr(pred, target):
     """Aggregate error-to-signal ratio over every clip."""
     return float(np.sum((pred - target) ** 2) / max(np.sum(target ** 2), 1e-20))
@@ -62,6 +68,35 @@ def predict(net, x):
     with torch.no_grad():
         y, _ = net(torch.from_numpy(x))
     return y.numpy()
+
+
+def phases(x, rate):
+    """A model the engine runs at twice the chain rate steps twice per chain sample on two states: one on
+    the even samples of its 96 kHz input, one on the odd ones, so each state runs at the chain rate and
+    sees every other sample. Training data at that rate is split into those two halves, which are two
+    48 kHz clips each."""
+    if rate == dataset.guitar.RATE:
+        return x
+    return np.concatenate([x[:, 0::2], x[:, 1::2]])
+
+
+def unphases(y, rate):
+    """phases undone: [2N, T] halves back to [N, 2T] clips."""
+    if rate == dataset.guitar.RATE:
+        return y
+    n = len(y) // 2
+    out = np.empty((n, 2 * y.shape[1]), y.dtype)
+    out[:, 0::2], out[:, 1::2] = y[:n], y[n:]
+    return out
+
+
+def on_phases(run, x, rate):
+    """run (a [N, T, C] -> [N, T] map) on both phases of x at rate, interleaved again."""
+    if rate == dataset.guitar.RATE:
+        return run(x)
+    y = np.empty(x.shape[:2], np.float32)
+    y[:, 0::2], y[:, 1::2] = run(x[:, 0::2]), run(x[:, 1::2])
+    return y
 
 
 def export(net, path):
@@ -119,6 +154,80 @@ def grow_into(net, path):
         net.dense.bias[:] = torch.from_numpy(np.asarray(dense_b, np.float32))
 
 
+def make_data(args):
+    x_tr, y_tr = dataset.make(args.model, args.clips, 2.0, dataset.TRAIN_SEED[args.model], args.rate)
+    if args.sweeps:
+        xs, ys = dataset.make_sweeps(args.model, args.sweeps, 2.0, dataset.SWEEP_SEED[args.model], args.rate)
+        x_tr, y_tr = np.concatenate([x_tr, xs]), np.concatenate([y_tr, ys])
+    x_va, y_va = dataset.make(args.model, args.heldout, 2.0, dataset.HELDOUT_SEED[args.model], args.rate)
+    return x_tr, y_tr, x_va, y_va
+
+
+def cached_data(args):
+    """make_data, kept in --cache under a name from the clip counts and the generators' own source, so
+    several trainings on the same data make it once (the circuits at 16x take minutes)."""
+    if not args.cache:
+        return make_data(args)
+    here = os.path.dirname(os.path.abspath(__file__))
+    digest = hashlib.sha256()
+    for name in ("circuits.py", "dataset.py", "guitar.py", "halfband.py"):
+        with open(os.path.join(here, name), "rb") as f:
+            digest.update(f.read())
+    key = f"{args.model}-{args.rate}-{args.clips}-{args.sweeps}-{args.heldout}-{digest.hexdigest()[:12]}.npz"
+    path = os.path.join(args.cache, key)
+    if os.path.exists(path):
+        with np.load(path) as d:
+            return d["x_tr"], d["y_tr"], d["x_va"], d["y_va"]
+    data = make_data(args)
+    os.makedirs(args.cache, exist_ok=True)
+    tmp = path + f".{os.getpid()}.npz"
+    np.savez(tmp, **dict(zip(("x_tr", "y_tr", "x_va", "y_va"), data)))
+    os.replace(tmp, path)
+    return data
+
+
+def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1):
+    """The written model at path stepped on the clips x (per phase, as the engine steps it) in place of
+    the circuits' targets y, except on clips that go past full scale or carry more than low_share of
+    their energy below low_hz: a smaller model then keeps the sound of the larger one where that one is
+    right, and learns the circuits where it was not (pushed tones and the lowest notes)."""
+    w = zbm.read_zbm(path)
+    teacher = Net(x.shape[2], w[1].shape[1])
+    load_into(teacher, path)
+    out = np.empty(x.shape[:2], np.float32)
+    for a in range(0, len(x), 32):
+        out[a:a + 32] = predict(teacher, x[a:a + 32])
+    spec = np.abs(np.fft.rfft(x[:, :, 0], axis=1)) ** 2
+    f = np.fft.rfftfreq(x.shape[1], 1.0 / dataset.guitar.RATE)
+    low = spec[:, (f > 0) & (f < low_hz)].sum(1) / np.maximum(spec.sum(1), 1e-30)
+    circuit = (np.abs(x[:, :, 0]).max(1) > 1.0) | (low > low_share)
+    print(f"teacher targets on {int((~circuit).sum())} of {len(x)} clips", flush=True)
+    return np.where(circuit[:, None], y, out)
+
+
+def shrink_into(net, path, x, rate):
+    """Starts from a written model of H0 > H units: the H units that carry most of its output on the clips
+    x (each unit's RMS activity times the weight of everything it drives) keep their weights."""
+    w_train, w_hh, b_train, b_hh, dense_w, dense_b = read_unfolded(net, path)
+    h0, h = np.shape(w_hh)[1], net.lstm.hidden_size
+    if h0 <= h:
+        raise ValueError(f"{path} has {h0} units, not more than --hidden")
+    big = Net(x.shape[2], h0)
+    load_into(big, path)
+    with torch.no_grad():
+        act, _ = big.lstm(torch.from_numpy(phases(x, rate)) * big.in_scale + big.in_offset)
+    rms = act.numpy().reshape(-1, h0).std(0)
+    reach = np.abs(dense_w) + np.linalg.norm(np.asarray(w_hh), axis=0)
+    keep = np.sort(np.argsort(rms * reach)[-h:])
+    rows = np.concatenate([g * h0 + keep for g in range(4)])
+    lstm = net.lstm
+    with torch.no_grad():
+        for param, value in ((lstm.weight_ih_l0, w_train[rows]), (lstm.weight_hh_l0, np.asarray(w_hh)[rows][:, keep]),
+                             (lstm.bias_ih_l0, b_train[rows]), (lstm.bias_hh_l0, np.asarray(b_hh)[rows]),
+                             (net.dense.weight, np.asarray(dense_w)[keep][None, :]), (net.dense.bias, dense_b)):
+            param.copy_(torch.from_numpy(np.asarray(value, np.float32)))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("model", choices=["drive", "ampL", "ampR"])
@@ -140,6 +249,13 @@ def main():
     ap.add_argument("--sweeps", type=int, default=0, help="extra training-only sine sweep clips")
     ap.add_argument("--grow", default=None,
                     help="start from a written smaller model: its units kept, the new ones silent")
+    ap.add_argument("--cache", default=None, help="folder for the generated clips")
+    ap.add_argument("--rate", type=int, default=48000, choices=[48000, 96000],
+                    help="96000 for a model the engine runs at twice the chain rate (on both phases)")
+    ap.add_argument("--teacher", default=None,
+                    help="a written model whose output replaces the targets of unpushed, not low clips")
+    ap.add_argument("--shrink", default=None,
+                    help="start from a written larger model: its --hidden most active units kept")
     ap.add_argument("--quiet-weight", type=float, default=0.0,
                     help="weight of the mean per-window ratio, which counts quiet playing as much as loud")
     args = ap.parse_args()
@@ -148,11 +264,11 @@ def main():
     torch.manual_seed(args.seed)
     rng = np.random.default_rng(args.seed)
     t0 = time.time()
-    x_tr, y_tr = dataset.make(args.model, args.clips, 2.0, dataset.TRAIN_SEED[args.model])
-    if args.sweeps:
-        xs, ys = dataset.make_sweeps(args.model, args.sweeps, 2.0, dataset.SWEEP_SEED[args.model])
-        x_tr, y_tr = np.concatenate([x_tr, xs]), np.concatenate([y_tr, ys])
-    x_va, y_va = dataset.make(args.model, args.heldout, 2.0, dataset.HELDOUT_SEED[args.model])
+    x_tr, y_tr, x_va, y_va = cached_data(args)
+    x_tr, y_tr = phases(x_tr, args.rate), phases(y_tr, args.rate)
+    if args.teacher:
+        y_tr = teacher_targets(args.teacher, x_tr, y_tr)
+        y_va = unphases(teacher_targets(args.teacher, phases(x_va, args.rate), phases(y_va, args.rate)), args.rate)
     print(f"data {time.time() - t0:.1f} s: train {x_tr.shape}, held-out {x_va.shape}", flush=True)
 
     net = Net(x_tr.shape[2], args.hidden)
@@ -160,6 +276,8 @@ def main():
         load_into(net, args.init)
     if args.grow:
         grow_into(net, args.grow)
+    if args.shrink:
+        shrink_into(net, args.shrink, x_va[:4, :dataset.guitar.RATE], args.rate)
     opt = torch.optim.Adam(net.parameters(), lr=args.lr)
     budget = args.minutes * 60.0
     start = time.time()
@@ -210,7 +328,7 @@ def main():
             step += 1
         if evaluation_due():
             last_eval = time.time()
-            e = esr(predict(net, x_va), y_va)
+            e = chain_esr(on_phases(lambda v: predict(net, v), x_va, args.rate), y_va, args.rate)
             print(f"{time.time() - start:6.0f} s step {step} lr {lr:.2e} loss {loss.item():.4f} "
                   f"held-out ESR {e:.5f}", flush=True)
             if e < best:
@@ -222,15 +340,16 @@ def main():
 
     # Check the written file with the engine's own activations.
     model = zbm.read_zbm(args.out)
-    cond = x_va[:, :, 1:] if x_va.shape[2] > 1 else None
-    y_torch = predict(net, x_va)
-    y_pade = zbm.run_reference(model, x_va[:, :, 0], cond)
+    y_torch = on_phases(lambda v: predict(net, v), x_va, args.rate)
+    y_pade = on_phases(lambda v: zbm.run_reference(model, v[:, :, 0], v[:, :, 1:] if v.shape[2] > 1 else None),
+                       x_va, args.rate)
     result = {
         "model": args.model, "hidden": args.hidden, "inputs": int(x_tr.shape[2]),
         "seed": args.seed, "train_seed": dataset.TRAIN_SEED[args.model],
         "heldout_seed": dataset.HELDOUT_SEED[args.model], "minutes": args.minutes,
         "steps": step, "heldout_clips": args.heldout,
-        "esr_torch": esr(y_torch, y_va), "esr_engine_activations": esr(y_pade, y_va),
+        "rate": args.rate,
+        "esr_torch": chain_esr(y_torch, y_va, args.rate), "esr_engine_activations": chain_esr(y_pade, y_va, args.rate),
         "clip_esr_engine_max": max(clip_esr(y_pade, y_va)),
         "clip_esr_engine_median": float(np.median(clip_esr(y_pade, y_va))),
         "command": " ".join(["/usr/bin/python3", "tools/sound/train.py"] + sys.argv[1:]),
