@@ -46,7 +46,7 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     : onboardedFile (markerBesideLastState ("onboarded")),
       monoSoundFile (markerBesideLastState ("mono-sound")),
       firstLightFile (markerBesideLastState ("first-light-on")),
-      lastGuideTick (juce::Time::getMillisecondCounterHiRes()),
+      lastGuideTick (ZB::UiClock::nowHiResMs()),
       isPlugin (plugin),
       standaloneApp (environment.standaloneApp),
       core (&c),

@@ -3,13 +3,14 @@
 #include "engine/Version.h"
 #include "room/ArtImage.h"
 #include "room/EmbeddedResources.h"
+#include "room/UiClock.h"
 
 #include <cmath>
 
 StartupView::StartupView()
 {
     setOpaque (true);
-    lastTick = juce::Time::getMillisecondCounterHiRes();
+    lastTick = ZB::UiClock::nowHiResMs();
     startTimer (16);
 }
 
@@ -48,7 +49,7 @@ void StartupView::queueArtwork (const juce::File& uiFolder)
 
 void StartupView::timerCallback()
 {
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = ZB::UiClock::nowHiResMs();
     const double dt = (now - lastTick) / 1000.0;
     lastTick = now;
     advance (dt);

@@ -280,7 +280,7 @@ void VantView::tickTuner()
     if (! active)
         return;
     tunerReading = pitchDetector->detect();
-    applyTunerReading (tunerReading, juce::Time::getMillisecondCounterHiRes());
+    applyTunerReading (tunerReading, ZB::UiClock::nowHiResMs());
     repaintLiveRegion();
 }
 

@@ -10,6 +10,7 @@
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
+#include "room/UiClock.h"
 #include "screens/MetronomePanelState.h"
 #include "screens/ScreenSlots.h"
 #include "screens/ToneBrowserState.h"
@@ -364,7 +365,7 @@ public:
     float strobePhase = 0.0f;
 
     // Practice clock (timer, time of day, countdown); advanced by tickClock on the 16 ms timer.
-    PracticeClock clock { juce::Time::getMillisecondCounterHiRes() };
+    PracticeClock clock { ZB::UiClock::nowHiResMs() };
     juce::String clockText() const;
 
     // Fit: plate pixels -> view pixels (cover, centred across, bottom aligned).

@@ -493,7 +493,7 @@ void VantView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
     const int n = (int) recentEntries().size(), r = recentVisibleRows();
     if (n <= r || std::abs (wheel.deltaY) <= 0.01f)
         return;
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     if (now - lastWheelStep < 70)
         return;
     lastWheelStep = now;

@@ -400,7 +400,7 @@ bool VantView::keyPaper (const juce::KeyPress& key)
 void VantView::tickPaper()
 {
     auto& p = paper;
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     if (currentView == "paper" && ! p.nameFieldFocused && p.pendingToneAction == 0 && now - p.lastToneScanMs >= 1000)
         rescanTones();
     if (p.nameFieldFocused && ++p.caretBlinkTicks % 15 == 0)

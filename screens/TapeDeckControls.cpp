@@ -431,7 +431,7 @@ void VantView::tickTapeDeck()
         repaintLiveRegion();
     listFinishedTake();
     dropDeletedSong();
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     if (deck.takeMessage != deck.takeMessageSeen)
     {
         deck.takeMessageSeen = deck.takeMessage;

@@ -51,7 +51,7 @@ std::vector<TapeDeckBox> VantView::tapeDeckBoxes() const
 
 const std::vector<ZB::Tape::SongEntry>& VantView::recentEntries()
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     if (deck.recentReadTime == 0 || now - deck.recentReadTime > 2000u)
     {
         deck.recentCache = ZB::Tape::readSongList();
@@ -105,7 +105,7 @@ juce::String VantView::tapeScreenStateKey()
       << juce::roundToInt (p.meter.load() * 8.0f) << "|" << juce::roundToInt (p.level.load() * 100.0f) << "|"
       << (p.playing.load() ? 1 : 0);
     if (p.loading.load())
-        k << "ld" << (int) (juce::Time::getMillisecondCounter() / 60u);
+        k << "ld" << (int) (ZB::UiClock::nowMs() / 60u);
     k << "|" << deck.pendingFile << "|" << deck.takeButtonIndex << "|" << deck.recentTopRow << "|" << tapeDragMode
       << "|" << p.loadMessage << "|" << deck.entryBox << ":" << deck.entryDigits;
     // Every field a row shows, separated, so a renamed or re-set entry redraws its row.

@@ -262,13 +262,18 @@ TEST_F (TakeFixture, PressedPanelButtonStaysLitFor320Ms)
 {
     recordTake (0.7);
     view->onDeleteTake = [] (int) {};
+    // The view's clock stands still unless stepped, so a slow machine cannot age the light.
+    ZB::UiClock::ManualClock clock;
     pressPanelButton (2);
     EXPECT_EQ (view->deck.takeButtonIndex, 2);
     auto image = view->renderTapeScreen();
     EXPECT_EQ (pixelAt (image, 1670, 462), cream); // lit: cream fill
     view->tickTapeDeck();
     EXPECT_EQ (view->deck.takeButtonIndex, 2);
-    view->deck.takeButtonTime -= 321;
+    clock.advance (320.0);
+    view->tickTapeDeck();
+    EXPECT_EQ (view->deck.takeButtonIndex, 2);
+    clock.advance (1.0);
     view->tickTapeDeck();
     EXPECT_EQ (view->deck.takeButtonIndex, -1);
     image = view->renderTapeScreen();
