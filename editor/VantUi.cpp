@@ -161,10 +161,7 @@ void VantUi::runEnvironmentHooks()
                 if (auto* ui = weak.get())
                     ui->setUpStartSong (error);
             });
-        juce::Timer::callAfterDelay (900, [weak, viewName, mode] {
-            if (auto* ui = weak.get())
-                ui->applyStartView (viewName, mode);
-        });
+        startViewStep.callAfter (900, [this, viewName, mode] { applyStartView (viewName, mode); });
     }
 
     const auto guide = environmentValue ("ZB_GUIDE", guideSet);
@@ -175,16 +172,10 @@ void VantUi::runEnvironmentHooks()
 
     const auto helpMap = environmentValue ("ZB_HELPMAP", helpSet);
     if (helpSet)
-        juce::Timer::callAfterDelay (1000, [weak, helpMap] {
-            auto* ui = weak.get();
-            if (ui == nullptr)
-                return;
+        helpMapStep.callAfter (1000, [this, helpMap] {
             if (helpMap == "office")
-                ui->setOfficeShown (true);
-            juce::Timer::callAfterDelay (10, [weak] {
-                if (auto* later = weak.get())
-                    later->showHelpMap();
-            });
+                setOfficeShown (true);
+            helpMapStep.callAfter (10, [this] { showHelpMap(); });
         });
 }
 

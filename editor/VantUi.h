@@ -211,6 +211,8 @@ public:
     NoteShown noteShown;
     bool updatedNoteShown = false; // the "--updated" note is up: an empty status leaves it
     int pendingDeleteTake = 0;     // the take number the "Delete take n?" card asks about
+    // The start-up switches' delayed steps (the view, the help map); destroying the editor cancels them.
+    ZB::OwnedDelay startViewStep, helpMapStep;
 
     // Tick counts at which the tick runs its daily version check and its autosave.
     static constexpr int versionCheckEvery = 864000; // 24 h of 100 ms ticks

@@ -211,7 +211,7 @@ bool VantView::closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> 
                     if (metronome != nullptr && name == "run")
                         metronome->toggleRunning();
                     if (metronome != nullptr && name == "tap")
-                        metronome->tapTempo();
+                        metronome->tapTempoAt (ZB::UiClock::nowHiResMs() * 0.001);
                     repaint();
                     return true;
                 }

@@ -3,6 +3,7 @@
 #include "core/ToneState.h"
 #include "engine/Version.h"
 #include "platform/QuitSignal.h"
+#include "room/UiClock.h"
 #include "standalone/MainWindow.h"
 
 #include <iostream>
@@ -77,13 +78,14 @@ void VantoroApplication::anotherInstanceStarted (const juce::String&)
 }
 
 // JUCE's timers may fire a little early, so the deadline is checked and the wait resumed when short.
+// The deadline is on the user interface's clock (a test's stepped clock moves it).
 static void quitAfter (juce::uint32 deadline, std::function<void()> quit)
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     const int remaining = (int) (deadline - now);
-    juce::Timer::callAfterDelay (juce::jmax (1, remaining), [deadline, quit]
+    juce::Timer::callAfterDelay (juce::jlimit (1, 100, remaining), [deadline, quit]
                                  {
-                                     if ((int) (deadline - juce::Time::getMillisecondCounter()) > 0)
+                                     if ((int) (deadline - ZB::UiClock::nowMs()) > 0)
                                      {
                                          quitAfter (deadline, quit);
                                          return;
@@ -104,5 +106,5 @@ void VantoroApplication::systemRequestedQuit()
         mainWindow->setEnabled (false); // this also freezes the start-up stages
         mainWindow->repaint();
     }
-    quitAfter (juce::Time::getMillisecondCounter() + 80, quitAction);
+    quitAfter (ZB::UiClock::nowMs() + 80, quitAction);
 }

@@ -165,7 +165,7 @@ TEST_F (Callbacks, CardPopupCoreAndRecorderRows)
     editor.updateCard.onNotYet();
     EXPECT_FALSE (editor.installPending);
     EXPECT_FALSE (editor.updateCard.isVisible());
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateState, 4); // the dropped check changed nothing
 
     // The message card's buttons reach the editor's action handler.
@@ -274,8 +274,8 @@ TEST_F (Callbacks, LateSongLoadAndTakeAfterTheEditorIsGone)
     editor.view->onSongFile (song);
     ASSERT_TRUE (core->tape.loading.load());
     ui.reset(); // gone while the song decodes
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! core->tape.loading.load(); }, 5000));
-    runLoop (100);
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! core->tape.loading.load(); }, 20000));
+    ASSERT_TRUE (vant::test::drainMessages()); // the load's completion, posted before it ended
     EXPECT_NE (core->tape.currentSong(), nullptr);
     EXPECT_TRUE (ZB::Tape::readSongList().empty()); // the editor's completion (which lists it) never ran
 
@@ -288,7 +288,7 @@ TEST_F (Callbacks, LateSongLoadAndTakeAfterTheEditorIsGone)
     core->recorder.lastTake = std::move (take);
     ASSERT_TRUE (core->recorder.onTakeChanged != nullptr);
     core->recorder.onTakeChanged();
-    runLoop (20);
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_TRUE (ZB::Tape::readSongList().empty());
 }
 

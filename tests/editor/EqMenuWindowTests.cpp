@@ -1,6 +1,7 @@
 // The EQ character menu as a guitarist meets it: a right click on the EQ pedal opens the menu at the
 // pedal, inside the editor's window, in the editor's dark colours (needs a display: Xvfb).
 #include "VantUiFixture.h"
+#include "tests/common/MessageLoop.h"
 
 namespace
 {
@@ -55,8 +56,7 @@ TEST_F (EqMenuWindow, OpensAtThePressedPedalInTheEditorsColours)
     {
         editor.toFront (true);
         editor.showEqCharacterMenu();
-        for (int wait = 0; wait < 20 && (menu = openMenu()) == nullptr; ++wait)
-            runLoop (50);
+        vant::test::pumpUntil ([&] { return (menu = openMenu()) != nullptr; }, 10000);
     }
     ASSERT_NE (menu, nullptr) << "the menu never opened";
 

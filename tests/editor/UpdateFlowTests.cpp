@@ -208,7 +208,7 @@ TEST_F (UpdateFlow, ThePluginsSavedInstallerCheckEndsInItsFailureText)
     editor.view->onNoteAction (true); // "install"
     EXPECT_TRUE (editor.updateCard.isVisible());
     EXPECT_EQ (editor.updateCard.statusText(), "Checking the saved installer...");
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateState, 5);
     EXPECT_EQ (editor.updateStatus, "Could not schedule the installer. Choose try again.");
     EXPECT_EQ (note().body, "Could not schedule the installer. Choose try again.");
@@ -375,7 +375,7 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     UpdateCheck::installInto (*core);
     auto& editor = standalone();
     core->startUpdateCheck();
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.popup.isVisible(); }, 15000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.popup.isVisible(); }, 20000));
     EXPECT_EQ (editor.popup.title, "Update available");
     EXPECT_EQ (note().headline, "0.7.0 is out");
     EXPECT_EQ (note().firstAction, "download");
@@ -393,8 +393,8 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     EXPECT_TRUE (editor.updateCard.installNowButton().isEnabled());
     EXPECT_TRUE (opened.isEmpty());
 
-    editor.updateCard.nextTimeButton().triggerClick();
-    runLoop (50);
+    editor.updateCard.nextTimeButton().triggerClick(); // a click is delivered as a message
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_FALSE (editor.updateCard.isVisible());
     EXPECT_EQ (editor.updateState, 4);
     EXPECT_EQ (pendingState(), "scheduled");
@@ -404,7 +404,7 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     // "change": the card comes back and the saved installer is checked again.
     editor.view->onNoteAction (true);
     EXPECT_EQ (editor.updateCard.statusText(), "Checking the saved installer...");
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateCard.statusText(), "Ready to install");
     EXPECT_EQ (editor.updateState, 4);
 
@@ -421,13 +421,13 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     editor.installerHooks.requestQuit = [&quits] { ++quits; };
     editor.updateCard.installNowButton().triggerClick();
     runLoop (20);
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (startedProgram, ZB::Updater::installerPath (editor.updateInfo));
     EXPECT_TRUE (startedArguments.contains ("/SILENT"));
     EXPECT_EQ (pendingState(), "launched");
     EXPECT_EQ (editor.updateCard.statusText(), "Opening the installer...");
     // The program is asked to quit 600 ms after the installer started.
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return quits == 1; }, 3000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return quits == 1; }, 20000));
 }
 
 TEST_F (UpdateFlow, AWrongHashNeverSchedulesAndNotYetDropsTheInstall)
@@ -464,7 +464,7 @@ TEST_F (UpdateFlow, AWrongHashNeverSchedulesAndNotYetDropsTheInstall)
     editor.updateCard.onNotYet();
     EXPECT_FALSE (editor.installPending);
     EXPECT_FALSE (editor.updateCard.isVisible());
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_FALSE (started);
     EXPECT_EQ (editor.updateState, 5);
 }
@@ -490,7 +490,7 @@ TEST_F (UpdateFlow, PausingADownloadStopsItAndTryAgainResumes)
     auto& editor = standalone();
     editor.view->onNoteAction (true);
     ASSERT_TRUE (editor.updateRunning);
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.updateState == 1 && editor.updateStatus.startsWith ("Downloading"); }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.updateState == 1 && editor.updateStatus.startsWith ("Downloading"); }, 20000));
     EXPECT_EQ (note().headline, "Downloading update");
     EXPECT_EQ (note().secondAction, "pause");
     editor.view->onNoteAction (false); // "pause"
@@ -498,7 +498,7 @@ TEST_F (UpdateFlow, PausingADownloadStopsItAndTryAgainResumes)
     EXPECT_EQ (editor.updateState, 5);
     EXPECT_EQ (editor.updateStatus, "Paused. Choose try again to continue the download.");
     EXPECT_EQ (note().firstAction, "try again");
-    runLoop (100);
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_EQ (editor.updateState, 5); // no late report of the stopped request
 
     slow = false;

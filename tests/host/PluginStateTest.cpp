@@ -66,10 +66,13 @@ void runBlocks (juce::AudioPluginInstance& plugin, int count, bool withSignal, s
 }
 
 // The convolutions take their responses on a loader thread; silence with pauses lets them settle
-// before a signal is compared (silence in gives silence out, so this leaves no trace).
+// before a signal is compared (silence in gives silence out, so this leaves no trace). A host cannot
+// see the loader, so it gives it a second (a load takes milliseconds), and the comparison below is
+// tried again on fresh instances if one was still loading.
 void settle (juce::AudioPluginInstance& plugin)
 {
-    for (int i = 0; i < 60; ++i)
+    const auto start = juce::Time::getMillisecondCounter();
+    for (int i = 0; i < 60 || juce::Time::getMillisecondCounter() - start < 1000; ++i)
     {
         runBlocks (plugin, 1, false);
         juce::Thread::sleep (5);

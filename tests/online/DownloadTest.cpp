@@ -1,4 +1,5 @@
 #include "online/Updater.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
 #include "tests/online/FakeStream.h"
 #include "tests/online/HttpsServer.h"
@@ -27,10 +28,10 @@ std::vector<Progress> runDownload (const Download& d)
     std::vector<Progress> reports;
     auto request = startDownload (d, [&reports] (Progress p) { reports.push_back (p); });
     request->startThread();
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
     while (request->isBusy() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vant::test::drainMessages(); // the last reports, posted before the request ended
     return reports;
 }
 

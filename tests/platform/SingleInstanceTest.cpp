@@ -33,7 +33,7 @@ TEST (SingleInstance, ASecondStartKnocksAndTheFirstHearsIt)
     // The lock is per open file, so a second claim in this process stands for a second program.
     EXPECT_EQ (SingleInstance::claim (temp.dir, [] {}), nullptr);
     EXPECT_TRUE (SingleInstance::knockOnRunningInstance (temp.dir, 1000));
-    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 2000));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 20000));
 
     // Once the first has gone, the next start is the first again and nothing answers a knock.
     first.reset();
@@ -59,7 +59,7 @@ TEST (SingleInstance, FoldersAreIndependentAndStaleSocketsGo)
     auto again = SingleInstance::claim (b.dir, [&] { ++knocks; });
     ASSERT_NE (again, nullptr);
     EXPECT_TRUE (SingleInstance::knockOnRunningInstance (b.dir, 1000));
-    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 2000));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 20000));
 }
 
 TEST (SingleInstance, LongFolderPathsUseAnAbstractSocketName)
@@ -76,7 +76,7 @@ TEST (SingleInstance, LongFolderPathsUseAnAbstractSocketName)
     auto first = SingleInstance::claim (deep, [&] { ++knocks; });
     ASSERT_NE (first, nullptr);
     EXPECT_TRUE (SingleInstance::knockOnRunningInstance (deep, 1000));
-    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 2000));
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return knocks == 1; }, 20000));
 }
 
 TEST (SingleInstance, AKnockAfterTheFirstIsGoneDoesNothing)

@@ -167,6 +167,7 @@ TEST_F (Editor, AUsableWindowFileBeatsTheHostsSizeAndAnythingElseIsIgnored)
 
 TEST_F (Editor, AResizeTellsTheHostAtOnceAndSavesTheFileAfterAQuietSpell)
 {
+    ZB::UiClock::ManualClock clock; // the quiet spell is timed on the user interface's clock
     auto editor = open();
     editor->timerCallback(); // the first tick writes 1064 x 588
     HostNotices notices;
@@ -177,8 +178,11 @@ TEST_F (Editor, AResizeTellsTheHostAtOnceAndSavesTheFileAfterAQuietSpell)
     EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 1140, 630));
     editor->timerCallback();
     EXPECT_EQ (juce::parseXML (windowFile())->getIntAttribute ("width"), 1064); // still dragging
+    clock.advance (ZbEditor::saveDelayMs - 1);
+    editor->timerCallback();
+    EXPECT_EQ (juce::parseXML (windowFile())->getIntAttribute ("width"), 1064);
 
-    editor->lastResizeMs -= ZbEditor::saveDelayMs + 10;
+    clock.advance (1.0);
     editor->timerCallback();
     EXPECT_EQ (juce::parseXML (windowFile())->getIntAttribute ("width"), 1140);
 

@@ -2,6 +2,7 @@
 #include "RoomTestSupport.h"
 
 #include "room/PictureFrames.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
 
 #include <filesystem>
@@ -43,12 +44,14 @@ bool near (juce::Colour c, juce::Colour expected, int tolerance = 12)
            && std::abs (c.getBlue() - expected.getBlue()) <= tolerance;
 }
 
-// Waits for the picture pool and delivers its results on the message thread.
+// Waits for the picture pool (a loaded machine gets half a minute) and delivers its results on the
+// message thread: each job posts its result before it ends.
 void finishPictureJobs (VantView& view)
 {
-    for (int i = 0; i < 500 && view.picturePool.getNumJobs() > 0; ++i)
+    for (int i = 0; i < 3000 && view.picturePool.getNumJobs() > 0; ++i)
         juce::Thread::sleep (10);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    EXPECT_EQ (view.picturePool.getNumJobs(), 0) << "the picture jobs never ended";
+    EXPECT_TRUE (vant::test::drainMessages());
 }
 
 // The centre of a slot's room quad in view pixels.

@@ -377,9 +377,19 @@ protected:
 
     void writeRemembered() { data.dir.getChildFile ("Vantoro.settings").replaceWithText (rememberedJack); }
 
-    std::unique_ptr<MainComponent> start()
+    // The component as the program makes it. This test program is no standalone application, so its
+    // editor would take a dying device's one-channel moments for a plug-in on a mono track and put up
+    // that once-only card (the program never does): it counts as shown already.
+    std::unique_ptr<MainComponent> make()
     {
         auto main = std::make_unique<MainComponent> (data.dir);
+        main->core.monoNoticeShown = true;
+        return main;
+    }
+
+    std::unique_ptr<MainComponent> start()
+    {
+        auto main = make();
         main->shown = true;
         main->openAudio();
         main->startSupervision();
@@ -477,7 +487,7 @@ TEST_F (MainComponentAudio, AServerStartedLateIsFoundByTheRescan)
     // No server yet: the remembered device cannot open, so the component waits.
     writeRemembered();
     server.stop();
-    auto main = std::make_unique<MainComponent> (data.dir);
+    auto main = make();
     main->shown = true;
     main->openAudio();
     ASSERT_TRUE (pumpUntil ([&] { return ! main->openingAudio; }, 20000));

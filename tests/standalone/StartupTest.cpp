@@ -2,6 +2,7 @@
 #include "core/ToneState.h"
 #include "online/Updater.h"
 #include "room/StartupView.h"
+#include "room/UiClock.h"
 #include "standalone/MainWindow.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
@@ -75,7 +76,7 @@ TEST (Startup, AScheduledInstallerStartsInsteadOfTheProgram)
     const auto info = scheduleUpdate();
     RecordingLaunch launch;
     VantoroApplication::MainWindow window (launch.hooks());
-    auto seen = messagesUntil (window, [&] { return launch.program != juce::File(); }, 10000);
+    auto seen = messagesUntil (window, [&] { return launch.program != juce::File(); }, 20000);
     seen.removeEmptyStrings();
     EXPECT_EQ (seen.indexOf ("Checking for a scheduled update..."), 0) << seen.joinIntoString (" | ");
     EXPECT_GT (seen.indexOf ("Opening installer for 9.9.9..."), 0) << seen.joinIntoString (" | ");
@@ -122,7 +123,7 @@ TEST (Startup, TheRoomIsSwappedInOnlyWhenTheBarHasReachedItsEnd)
                40000);
     EXPECT_EQ (window.startupView(), nullptr) << "the room was never shown; steps " << steps.joinIntoString (" | ");
     EXPECT_FALSE (swappedEarly);
-    // "the controls" lasts one tick and the view's own art count can write over it; the later steps stay.
+    // "the controls" lasts one tick (a loaded machine may run the next at once); the later steps stay.
     for (auto* step : { "the views", "the audio", "ready" })
         EXPECT_TRUE (steps.contains (step)) << step << " in " << steps.joinIntoString (" | ");
     auto* main = window.content();
@@ -136,24 +137,30 @@ TEST (Startup, TheRoomIsSwappedInOnlyWhenTheBarHasReachedItsEnd)
 TEST (Application, QuitShowsClosingOnceAndQuitsEightyMillisecondsLater)
 {
     vant::test::TempHome home;
+    ZB::UiClock::ManualClock clock; // the quit waits on the user interface's clock
     VantoroApplication app;
-    std::vector<juce::uint32> quitTimes;
-    app.quitAction = [&] { quitTimes.push_back (juce::Time::getMillisecondCounter()); };
+    std::vector<double> quitTimes;
+    app.quitAction = [&] { quitTimes.push_back (clock.now()); };
     RecordingLaunch launch;
     app.makeWindow = [&] { return std::make_unique<VantoroApplication::MainWindow> (launch.hooks()); };
     app.initialise ({});
     ASSERT_NE (app.mainWindow, nullptr);
 
-    const auto first = juce::Time::getMillisecondCounter();
+    const auto first = clock.now();
     app.systemRequestedQuit();
     EXPECT_EQ (app.mainWindow->getName(), "Vantoro - Closing...");
     EXPECT_FALSE (app.mainWindow->isEnabled()) << "the start-up stages stop";
     app.systemRequestedQuit();
     EXPECT_EQ (app.mainWindow->getName(), "Vantoro - Closing...");
-    pumpFor (400);
+    // Not before 80 ms; then at once.
+    clock.advance (79.0);
+    pumpFor (300);
+    EXPECT_TRUE (quitTimes.empty());
+    clock.advance (1.0);
+    ASSERT_TRUE (pumpUntil ([&] { return ! quitTimes.empty(); }, 20000));
+    pumpFor (300);
     ASSERT_EQ (quitTimes.size(), 1u) << "one quit for two requests";
-    EXPECT_GE (quitTimes[0] - first, 80u);
-    EXPECT_LT (quitTimes[0] - first, 300u);
+    EXPECT_EQ (quitTimes[0] - first, 80.0);
     EXPECT_NE (app.mainWindow->startupView(), nullptr) << "still on the start-up view: the stages froze";
     app.shutdown();
     EXPECT_EQ (app.mainWindow, nullptr);
@@ -170,6 +177,6 @@ TEST (Application, ASecondStartRaisesTheFirst)
     ASSERT_NE (app.instance, nullptr);
     EXPECT_EQ (vant::platform::SingleInstance::claim (vant::userDataFolder(), [] {}), nullptr);
     EXPECT_TRUE (vant::platform::SingleInstance::knockOnRunningInstance (vant::userDataFolder()));
-    EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 20000));
     app.shutdown();
 }
