@@ -67,12 +67,14 @@ void runBlocks (juce::AudioPluginInstance& plugin, int count, bool withSignal, s
 
 // The convolutions take their responses on a loader thread; silence with pauses lets them settle
 // before a signal is compared (silence in gives silence out, so this leaves no trace). A host cannot
-// see the loader, so it gives it a second (a load takes milliseconds), and the comparison below is
-// tried again on fresh instances if one was still loading.
+// see the loader, so it first gives it a second (a load takes milliseconds; a loaded machine may hold
+// it back); the comparison below is tried again on fresh instances if one was still loading. The
+// number of blocks stays fixed: the chain's state on silence still moves by a few millionths per
+// block, so two instances fed different counts would differ by that much.
 void settle (juce::AudioPluginInstance& plugin)
 {
-    const auto start = juce::Time::getMillisecondCounter();
-    for (int i = 0; i < 60 || juce::Time::getMillisecondCounter() - start < 1000; ++i)
+    juce::Thread::sleep (1000);
+    for (int i = 0; i < 60; ++i)
     {
         runBlocks (plugin, 1, false);
         juce::Thread::sleep (5);

@@ -225,20 +225,17 @@ private:
         return "vanttest-none";
     }
 
-    // Whether the server just started answers under the name (a loaded machine gets 20 s).
+    // Whether the server just started answers under the name (its socket takes connections; a loaded
+    // machine gets 20 s). Through the socket, not a client of this process: libjack keeps one server
+    // per process, and the test's own clients may be on another one by then.
     bool startedUnder (const juce::String& serverName)
     {
         const auto end = juce::Time::getMillisecondCounter() + 20000;
         while (server->isRunning() && juce::Time::getMillisecondCounter() < end)
         {
-            jack_status_t status {};
-            if (auto* c = jack_client_open ("vantprobe", (jack_options_t) (JackNoStartServer | JackServerName), &status,
-                                            serverName.toRawUTF8()))
-            {
-                jack_client_close (c);
+            if (jackNameHeld (serverName))
                 return server->isRunning();
-            }
-            juce::Thread::sleep (50);
+            juce::Thread::sleep (20);
         }
         server->stop();
         return false;
@@ -255,13 +252,17 @@ public:
     // The screen's server runs and owns its display.
     bool waitUntilReady (int) const { return display.isNotEmpty() && server.isOwnAndAlive(); }
 
-    // The whole screen as a PNG file, through ImageMagick's import (installed by the set-up step).
+    // The whole screen as a PNG file, through ImageMagick's import (installed by the set-up step);
+    // an invalid image when import did not finish (a cut-off file is never read: the PNG reader can
+    // crash on one).
     juce::Image capture (const juce::File& file) const
     {
         juce::StringPairArray env;
         env.set ("DISPLAY", display);
+        file.deleteFile();
         ChildProgram shot ({ "/usr/bin/import", "-window", "root", file.getFullPathName() }, env);
-        shot.waitForExit (10000);
+        if (shot.waitForExit (60000) != 0)
+            return {};
         return juce::ImageFileFormat::loadFrom (file);
     }
 

@@ -510,6 +510,7 @@ TEST_F (MainComponentAudio, AServerStartedLateIsFoundByTheRescan)
             EXPECT_TRUE (tick == 10 || tick == 20) << "found at tick " << tick;
     }
     EXPECT_TRUE (found);
+    main.reset(); // its JACK client goes before the server it is on
 }
 
 TEST_F (MainComponentAudio, TheSetupCardDropsADeadDeviceAndReopensItWhenTheServerReturns)

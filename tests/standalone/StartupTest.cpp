@@ -106,26 +106,36 @@ TEST (Startup, TheRoomIsSwappedInOnlyWhenTheBarHasReachedItsEnd)
     vant::test::TempHome home;
     RecordingLaunch launch;
     VantoroApplication::MainWindow window (launch.hooks());
+    // The window's own 40 ms timer runs the stages too, and a loaded machine has JUCE run several late
+    // timer callbacks in one go, so a stage could come and go between two looks. The test holds the
+    // window disabled (which freezes the stages, as a quit does) and runs each stage itself, looking
+    // after every one; what the stages wait for (the art, the device) goes on meanwhile.
+    window.setEnabled (false);
     juce::StringArray steps;
     bool swappedEarly = false;
     pumpUntil ([&]
                {
+                   window.setEnabled (true);
+                   window.advanceStartup();
+                   if (window.startupView() != nullptr)
+                       window.setEnabled (false);
                    if (auto* view = window.startupView())
                    {
                        if (steps.isEmpty() || steps[steps.size() - 1] != view->stepText)
                            steps.add (view->stepText);
+                       juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
                        return false;
                    }
                    // Swapped: the last view showed its bar at (nearly) the end.
                    swappedEarly = window.mainComponent != nullptr;
                    return true;
                },
-               40000);
+               60000);
+    window.setEnabled (true);
     EXPECT_EQ (window.startupView(), nullptr) << "the room was never shown; steps " << steps.joinIntoString (" | ");
     EXPECT_FALSE (swappedEarly);
-    // "the controls" lasts one tick (a loaded machine may run the next at once); the later steps stay.
-    for (auto* step : { "the views", "the audio", "ready" })
-        EXPECT_TRUE (steps.contains (step)) << step << " in " << steps.joinIntoString (" | ");
+    steps.removeEmptyStrings();
+    EXPECT_EQ (steps.joinIntoString (" | "), "the artwork | the controls | the views | the audio | ready");
     auto* main = window.content();
     ASSERT_NE (main, nullptr);
     EXPECT_TRUE (main->shown);
