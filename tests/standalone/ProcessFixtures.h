@@ -4,6 +4,7 @@
 // stopped by the fixture (also when a test fails), a JACK server on the dummy backend, and a JACK
 // client of the test's own that plays a tone into the program and records what comes back.
 
+#include "room/SafeImage.h"
 #include "tests/common/TiedChild.h"
 #include "tests/common/XServer.h"
 
@@ -139,7 +140,8 @@ class JackServer
 public:
     static constexpr int slots = 6;
 
-    JackServer() : name (claimName()) {}
+    // pool: the names' stem (slot n is pool + n) and its lock files' ("vant-" + pool + "-slot-n.lock").
+    explicit JackServer (const juce::String& pool = "vanttest") : stem (pool), name (claimName()) {}
 
     ~JackServer()
     {
@@ -183,9 +185,19 @@ public:
         server = start (name);
     }
 
-    // The pool's name of a slot.
-    static juce::String slotName (int slot) { return "vanttest" + juce::String (slot); }
+    // A pool's name of a slot, and the lock file a fixture holds for it.
+    static juce::String slotName (int slot, const juce::String& pool = "vanttest") { return pool + juce::String (slot); }
+    static juce::File slotLock (int slot, const juce::String& pool = "vanttest")
+    {
+        const auto file = pool == "vanttest" ? "vant-jack-slot-" + juce::String (slot) + ".lock"
+                                             : "vant-" + pool + "-slot-" + juce::String (slot) + ".lock";
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (file);
+    }
 
+private:
+    const juce::String stem;
+
+public:
     const juce::String name;
 
 private:
@@ -202,27 +214,26 @@ private:
     {
         for (int slot = 0; slot < slots; ++slot)
         {
-            const auto lock = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("vant-jack-slot-" + juce::String (slot) + ".lock");
-            const int fd = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const auto candidate = slotName (slot, stem);
+            const int fd = ::open (slotLock (slot, stem).getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0)
                 continue;
-            if (::flock (fd, LOCK_EX | LOCK_NB) != 0 || jackNameHeld (slotName (slot)))
+            if (::flock (fd, LOCK_EX | LOCK_NB) != 0 || jackNameHeld (candidate))
             {
                 ::close (fd);
                 continue;
             }
-            server = start (slotName (slot));
-            if (startedUnder (slotName (slot)))
+            server = start (candidate);
+            if (startedUnder (candidate))
             {
                 slotFd = fd;
-                return slotName (slot);
+                return candidate;
             }
             server.reset();
             ::close (fd);
         }
         std::fprintf (stderr, "no JACK server slot of this test's own could start\n");
-        return "vanttest-none";
+        return stem + "-none";
     }
 
     // Whether the server just started answers under the name (its socket takes connections; a loaded
@@ -253,8 +264,8 @@ public:
     bool waitUntilReady (int) const { return display.isNotEmpty() && server.isOwnAndAlive(); }
 
     // The whole screen as a PNG file, through ImageMagick's import (installed by the set-up step);
-    // an invalid image when import did not finish (a cut-off file is never read: the PNG reader can
-    // crash on one).
+    // an invalid image when import did not finish. Read with the program's own safe decoder: JUCE's
+    // PNG reader crashes on a cut-off file.
     juce::Image capture (const juce::File& file) const
     {
         juce::StringPairArray env;
@@ -263,7 +274,7 @@ public:
         ChildProgram shot ({ "/usr/bin/import", "-window", "root", file.getFullPathName() }, env);
         if (shot.waitForExit (60000) != 0)
             return {};
-        return juce::ImageFileFormat::loadFrom (file);
+        return vant::decodePictureSafely (file);
     }
 
 private:

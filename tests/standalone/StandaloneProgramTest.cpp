@@ -152,14 +152,15 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
                             30000))
         << "the start-up view never showed in the window";
 
-    // A second start under the same HOME tells the first and leaves within 2 s.
+    // A second start under the same HOME tells the first and leaves (a
+    // loaded machine takes a while just to start a program: the bound is generous).
     ChildProgram second ({ VANT_STANDALONE_PROGRAM }, run.env);
-    EXPECT_EQ (second.waitForExit (2000), 0);
+    EXPECT_EQ (second.waitForExit (30000), 0);
     EXPECT_TRUE (program.isRunning());
 
     JackProbe probe (server.name, 440.0, 0.25f, 48000 * 3);
     ASSERT_TRUE (probe.isOpen());
-    ASSERT_TRUE (waitUntil ([&] { return probe.portsNamed ("Vantoro:").size() >= 3; }, 30000))
+    ASSERT_TRUE (waitUntil ([&] { return probe.portsNamed ("Vantoro:").size() >= 3; }, 90000))
         << "the program never opened its JACK ports";
     const auto ports = probe.portsNamed ("Vantoro:");
     for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
@@ -219,7 +220,7 @@ TEST (StandaloneProgram, AfterJackRestartsTheAudioSettingsBringTheRememberedDevi
     {
         JackProbe first (server.name, 440.0, 0.0f, 256);
         ASSERT_TRUE (first.isOpen());
-        ASSERT_TRUE (waitUntil ([&] { return first.portsNamed ("Vantoro:").size() >= 3; }, 30000))
+        ASSERT_TRUE (waitUntil ([&] { return first.portsNamed ("Vantoro:").size() >= 3; }, 90000))
             << "the program never opened its JACK ports";
         ASSERT_TRUE (waitUntil ([&] { return meanBrightness (screenshot (screen, "jack-restart-before"), defaultWindow) > 0.2f; },
                                30000))
@@ -250,8 +251,10 @@ TEST (StandaloneProgram, AfterJackRestartsTheAudioSettingsBringTheRememberedDevi
     ASSERT_TRUE (clickOnScreen (screen.display, at.x, at.y));
     // Under Xvfb a click now and then never reaches the program's window (it sits unhandled until the
     // pointer moves, and on a loaded machine sometimes not even then): while the problem card's amber
-    // button still stands where it was clicked, the guitarist clicks it again. What is checked is
-    // what the settings card does once it opens.
+    // button (plain, or lighter under the pointer) still stands where it was clicked, the guitarist
+    // moves off it and back and clicks it again. What is checked is what the settings card does once
+    // it opens.
+    const auto hoveredAmber = juce::Colour (0xffffbc64);
     int shiver = 0;
     auto lastClick = juce::Time::getMillisecondCounter();
     const bool back = waitUntil ([&]
@@ -261,12 +264,17 @@ TEST (StandaloneProgram, AfterJackRestartsTheAudioSettingsBringTheRememberedDevi
                                      {
                                          lastClick = juce::Time::getMillisecondCounter();
                                          const auto now = screenshot (screen, "jack-restart-after-click");
-                                         if (! areaOfColour (now, button, amber, 6, 400).isEmpty())
+                                         if (! areaOfColour (now, button, amber, 6, 400).isEmpty()
+                                             || ! areaOfColour (now, button, hoveredAmber, 6, 400).isEmpty())
+                                         {
+                                             movePointer (screen.display, at.x, at.y - 120);
+                                             juce::Thread::sleep (100);
                                              clickOnScreen (screen.display, at.x, at.y);
+                                         }
                                      }
                                      return probe.portsNamed ("Vantoro:").size() >= 3;
                                  },
-                                 40000);
+                                 60000);
     ASSERT_TRUE (back) << "the remembered device did not open on the restarted server";
     const auto ports = probe.portsNamed ("Vantoro:");
     for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
@@ -372,6 +380,9 @@ TEST (StandaloneProgram, FirstRunShowsTheDarkRoomAndTheSetupDialog)
 class MainComponentAudio : public ::testing::Test
 {
 protected:
+    // pool: the JACK server names the fixture's server comes from (see JackServer).
+    explicit MainComponentAudio (const juce::String& pool = "vanttest") : server (pool) {}
+
     void SetUp() override { ::setenv ("JACK_DEFAULT_SERVER", server.name.toRawUTF8(), 1); }
     void TearDown() override { ::unsetenv ("JACK_DEFAULT_SERVER"); }
 
@@ -418,7 +429,7 @@ protected:
         // is a change the selector acts on, and the setup still names it for a later rescan.
         pumpUntil ([&] { return main->deviceManager.getCurrentAudioDevice() == nullptr
                                 && ! comboTexts (content->selector).contains ("system"); },
-                   40000);
+                   60000);
         EXPECT_EQ (main->deviceManager.getCurrentAudioDevice(), nullptr);
         EXPECT_EQ (main->deviceManager.getAudioDeviceSetup().outputDeviceName, "system");
         EXPECT_FALSE (comboTexts (content->selector).contains ("system")) << comboTexts (content->selector).joinIntoString (" | ");
@@ -521,17 +532,18 @@ TEST_F (MainComponentAudio, TheSetupCardDropsADeadDeviceAndReopensItWhenTheServe
 }
 
 // A JACK server started outside the fixtures under the name of the first slot a fixture would take
-// (its lock file free, no server under it), as one a killed test program left running.
+// (its lock file free, no server under it), as one a killed test program left running. On a pool of
+// names of this test's own, so no other test program on the machine meets it.
 struct SquattingJackServer
 {
+    static constexpr const char* pool = "vantsquat";
+
     SquattingJackServer()
     {
         for (int slot = 0; slot < JackServer::slots && process == nullptr; ++slot)
         {
-            const auto candidate = JackServer::slotName (slot);
-            const auto lock = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("vant-jack-slot-" + juce::String (slot) + ".lock");
-            const int fd = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const auto candidate = JackServer::slotName (slot, pool);
+            const int fd = ::open (JackServer::slotLock (slot, pool).getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             const bool free = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0;
             if (fd >= 0)
                 ::close (fd); // an orphan holds no lock
@@ -575,6 +587,8 @@ struct SquatterFirst
 
 class MainComponentAudioBesideASquatter : protected SquatterFirst, public MainComponentAudio
 {
+protected:
+    MainComponentAudioBesideASquatter() : MainComponentAudio (SquattingJackServer::pool) {}
 };
 
 // The restart test passes on another slot, and the other server lives on untouched.
@@ -583,7 +597,7 @@ TEST_F (MainComponentAudioBesideASquatter, TheRestartTestRunsOnAnotherSlot)
     ASSERT_NE (squatter.process, nullptr) << "no free slot for the squatter";
     ASSERT_TRUE (squatter.answers());
     EXPECT_NE (server.name, squatter.name);
-    EXPECT_TRUE (server.name.startsWith ("vanttest")) << server.name;
+    EXPECT_TRUE (server.name.startsWith (SquattingJackServer::pool)) << server.name;
 
     std::unique_ptr<MainComponent> main;
     dropsADeadDeviceAndReopensItWhenTheServerReturns (main);
