@@ -152,8 +152,8 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
                             30000))
         << "the start-up view never showed in the window";
 
-    // A second start under the same HOME tells the first and leaves (a
-    // loaded machine takes a while just to start a program: the bound is generous).
+    // A second start under the same HOME tells the first and leaves (a loaded machine takes a while
+    // just to start a program: the bound is generous).
     ChildProgram second ({ VANT_STANDALONE_PROGRAM }, run.env);
     EXPECT_EQ (second.waitForExit (30000), 0);
     EXPECT_TRUE (program.isRunning());
