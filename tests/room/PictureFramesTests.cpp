@@ -277,14 +277,27 @@ TEST (FrameWarp, LightMapGainOnAWhitePicture)
 }
 
 // The frames with the built-in pictures and with chosen ones, in the room and close up, to look at.
+// The frames in the room and in a close-up (pictures for a person to look at): a chosen picture shows
+// squared in its frame, the room's other frames keep theirs, a cleared frame shows the wall.
 TEST_F (PictureFrames, RendersDefaultAndChosenPicturesToPng)
 {
     auto view = makeRoom();
     const auto folder = roomRendersFolder();
-    auto write = [&] (const juce::String& name) { writePng (paintToImage (*view), folder.getChildFile (name + ".png")); };
-    write ("frames_default_room");
+    auto paint = [&] (const juce::String& name) {
+        auto image = paintToImage (*view);
+        writePng (image, folder.getChildFile (name + ".png"));
+        return image;
+    };
+    // The view pixel at (u, v) of a picture quad given in plate pixels.
+    auto at = [&] (const juce::Image& image, const SceneQuad& q, double u, double v) {
+        const auto& fit = view->fitTransform;
+        const QuadTransform t (q.p0.transformedBy (fit), q.p1.transformedBy (fit), q.p2.transformedBy (fit), q.p3.transformedBy (fit));
+        const auto p = t.fromUnitSquare (u, v).toInt();
+        return image.getPixelAt (p.x, p.y);
+    };
+    const auto defaultRoom = paint ("frames_default_room");
     view->currentView = "frame3";
-    write ("frames_default_frame3");
+    paint ("frames_default_frame3");
 
     // A chosen picture: a sunset gradient with a dark guitar-body shape, wider than tall.
     juce::Image chosen (juce::Image::RGB, 1200, 800, true);
@@ -301,10 +314,32 @@ TEST_F (PictureFrames, RendersDefaultAndChosenPicturesToPng)
     view->loadFramePictureAsync (3, file);
     view->loadFramePictureAsync (0, file);
     finishPictureJobs (*view);
-    write ("frames_chosen_frame3");
+    EXPECT_EQ (view->frameSlots[3].picture.getWidth(), 700);
+
+    // In the close-up: the squared centre of the picture (its 800 x 800 middle), the body dark in the
+    // middle below the neck, the sky orange at the top left.
+    const auto close = paint ("frames_chosen_frame3");
+    const auto closeQuad = view->objectQuad ("frame3");
+    const auto body = at (close, closeQuad, 0.5, 0.64), sky = at (close, closeQuad, 0.12, 0.08);
+    EXPECT_LT (body.getBrightness(), 0.2f) << body.toDisplayString (false);
+    EXPECT_GT (sky.getRed(), sky.getBlue() + 60) << sky.toDisplayString (false);
+
     view->currentView.clear();
     view->clearFramePicture (6);
-    write ("frames_chosen_room");
+    const auto room = paint ("frames_chosen_room");
     EXPECT_FALSE (view->frameSlots[6].picture.isValid());
-    EXPECT_EQ (view->frameSlots[3].picture.getWidth(), 700);
+    for (int slot : { 0, 3 })
+    {
+        const auto& q = view->frameSlots[(size_t) slot].quad;
+        EXPECT_LT (at (room, q, 0.5, 0.64).getBrightness(), 0.2f) << slot;
+        const auto top = at (room, q, 0.12, 0.08);
+        EXPECT_GT (top.getRed(), top.getBlue() + 40) << slot << " " << top.toDisplayString (false);
+    }
+    for (int slot : { 1, 2, 4, 5, 7 }) // untouched: their built-in pictures as before
+    {
+        const auto& q = view->frameSlots[(size_t) slot].quad;
+        EXPECT_EQ (at (room, q, 0.5, 0.5), at (defaultRoom, q, 0.5, 0.5)) << slot;
+    }
+    const auto& cleared = view->frameSlots[6].quad;
+    EXPECT_NE (at (room, cleared, 0.5, 0.5), at (defaultRoom, cleared, 0.5, 0.5));
 }
