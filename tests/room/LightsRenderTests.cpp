@@ -1,6 +1,6 @@
-// Renders of the room's lights for a person to look at: the lit room with the meters fed a rising
-// peak, every close-up with its lamps, and the practice clock counting. Written to the build folder's
-// "room-renders" beside the room's other renders.
+// Renders of the room's lights, written to the build folder's "room-renders" for a person to look at
+// and checked where the lights should be: the lit room with the meters fed a rising peak, every
+// close-up with its lamps, and the practice clock's digits in each mode.
 #include "RoomTestSupport.h"
 
 #include "core/MetronomeEngine.h"
@@ -138,6 +138,7 @@ protected:
     };
     // Whether the lamp of that name shows with lampsOn(): a pedal's lamp unless it is the drive (off),
     // the gate's check and reduction, the meter steps up to the fed levels, the beat and the loop.
+    // A lamp the art adds later is unknown (-1) and fails the test until it is judged here.
     int expectedLit (const juce::String& closeUp, const juce::String& lamp) const
     {
         if (lamp.startsWith ("meter_IN") || lamp.startsWith ("meter_OUT"))
@@ -154,8 +155,8 @@ protected:
             return 0;
         if (lamp == "gate") // with rendered strips the gate's own close-up shows its check lamps instead
             return closeUp == "gate" && view->renderedKnobStrips ? 0 : 1;
-        for (const char* name : { "comp", "eq", "delay", "reverb", "amp", "gate_check", "gate_reduction", "metronome", "tape",
-                                  "beat", "loop" })
+        // The metronome's lamp is its beat, the tape's its loop.
+        for (const char* name : { "comp", "eq", "delay", "reverb", "amp", "gate_check", "gate_reduction", "metronome", "tape" })
             if (lamp == name)
                 return 1;
         return -1;

@@ -23,6 +23,27 @@ protected:
         loadSong (song);
     }
 
+    // A section and settings of the song that taking its place in the player must not change.
+    void setSongSettings()
+    {
+        auto& p = core.tape;
+        p.setLoopPoints (5.0, 9.0);
+        p.speed.store (0.8f);
+        p.ramp.store (0.02f);
+        p.cap.store (0.9f);
+        p.loop.store (true);
+    }
+    void expectSongSettings()
+    {
+        const auto& p = core.tape;
+        EXPECT_NEAR (p.loopA.load(), 5.0, 1e-9);
+        EXPECT_NEAR (p.loopB.load(), 9.0, 1e-9);
+        EXPECT_NEAR (p.speed.load(), 0.8f, 1e-6);
+        EXPECT_NEAR (p.ramp.load(), 0.02f, 1e-6);
+        EXPECT_NEAR (p.cap.load(), 0.9f, 1e-6);
+        EXPECT_TRUE (p.loop.load());
+    }
+
     // REC over the playing song for `seconds`, STOP, wait for the save and one timer tick.
     void recordTake (double seconds)
     {
@@ -84,12 +105,7 @@ protected:
 TEST_F (TakeFixture, RecordedTakeIsListedPlaysInPlaceOfTheSongAndTheSongReturns)
 {
     auto& p = core.tape;
-    p.setLoopPoints (5.0, 9.0);
-    p.speed.store (0.8f);
-    p.ramp.store (0.02f);
-    p.cap.store (0.9f);
-    p.loop.store (true);
-
+    setSongSettings();
     recordTake (1.0);
     ASSERT_NE (core.recorder.lastTake, nullptr);
     const auto& take = *core.recorder.lastTake;
@@ -134,12 +150,7 @@ TEST_F (TakeFixture, RecordedTakeIsListedPlaysInPlaceOfTheSongAndTheSongReturns)
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->path, song.getFullPathName());
     EXPECT_FALSE (p.playing.load());
-    EXPECT_NEAR (p.loopA.load(), 5.0, 1e-9);
-    EXPECT_NEAR (p.loopB.load(), 9.0, 1e-9);
-    EXPECT_NEAR (p.speed.load(), 0.8f, 1e-6);
-    EXPECT_NEAR (p.ramp.load(), 0.02f, 1e-6);
-    EXPECT_NEAR (p.cap.load(), 0.9f, 1e-6);
-    EXPECT_TRUE (p.loop.load());
+    expectSongSettings();
     EXPECT_NEAR (p.position.load(), 5.0, 1e-6); // installSong puts it at A
     (void) songPlace;
     EXPECT_EQ (view->deck.takeSong, nullptr);
@@ -320,11 +331,7 @@ TEST_F (TakeFixture, PressedPanelButtonStaysLitFor320Ms)
 TEST_F (TakeFixture, RecDuringTakePlaybackBringsTheSongBackAndRecordsOverIt)
 {
     auto& p = core.tape;
-    p.setLoopPoints (5.0, 9.0);
-    p.speed.store (0.8f);
-    p.ramp.store (0.02f);
-    p.cap.store (0.9f);
-    p.loop.store (true);
+    setSongSettings();
     recordTake (0.7);
     pressPanelButton (0); // PLAY TAKE
     ASSERT_TRUE (pumpUntil ([this] { return view->deck.takeSong != nullptr; }));
@@ -336,12 +343,7 @@ TEST_F (TakeFixture, RecDuringTakePlaybackBringsTheSongBackAndRecordsOverIt)
     ASSERT_NE (p.currentSong(), nullptr);
     EXPECT_EQ (p.currentSong()->path, song.getFullPathName());
     EXPECT_TRUE (p.playing.load());
-    EXPECT_NEAR (p.loopA.load(), 5.0, 1e-9);
-    EXPECT_NEAR (p.loopB.load(), 9.0, 1e-9);
-    EXPECT_NEAR (p.speed.load(), 0.8f, 1e-6);
-    EXPECT_NEAR (p.ramp.load(), 0.02f, 1e-6);
-    EXPECT_NEAR (p.cap.load(), 0.9f, 1e-6);
-    EXPECT_TRUE (p.loop.load());
+    expectSongSettings();
     EXPECT_EQ (view->deck.takeSong, nullptr);
     EXPECT_EQ (view->deck.displacedSong, nullptr);
     const auto list = ZB::Tape::readSongList();
@@ -370,9 +372,7 @@ TEST_F (TakeFixture, RecDuringTakePlaybackBringsTheSongBackAndRecordsOverIt)
 TEST_F (TakeFixture, TakeRowsPlayTheTakeAndTheSongsRowBringsTheSongBack)
 {
     auto& p = core.tape;
-    p.setLoopPoints (5.0, 9.0);
-    p.speed.store (0.8f);
-    p.loop.store (true);
+    setSongSettings();
     recordTake (0.7);
     const auto takeFile = core.recorder.lastTake->playbackFile().getFullPathName();
     ASSERT_EQ (view->recentEntries().size(), 2u);
@@ -396,9 +396,7 @@ TEST_F (TakeFixture, TakeRowsPlayTheTakeAndTheSongsRowBringsTheSongBack)
     ASSERT_NE (p.currentSong(), nullptr);
     EXPECT_EQ (p.currentSong()->path, song.getFullPathName());
     EXPECT_TRUE (p.playing.load());
-    EXPECT_NEAR (p.loopA.load(), 5.0, 1e-9);
-    EXPECT_NEAR (p.speed.load(), 0.8f, 1e-6);
-    EXPECT_TRUE (p.loop.load());
+    expectSongSettings();
     EXPECT_EQ (view->deck.takeSong, nullptr);
 
     // Removing the song's row while its take plays: the take plays on, and STOP TAKE then leaves the

@@ -27,28 +27,38 @@ const char* rememberedDeskA = R"(<?xml version="1.0" encoding="UTF-8"?>
 class OnTestCard : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        if (main != nullptr)
-            main->closeAudioSetup();
-        main.reset();
-    }
+    void TearDown() override { main.reset(); } // before the home and the cards it uses
 
-    // The component on the test card alone, opened as start-up opens it, shown in its window.
-    MainComponent& start (bool remembered)
+    // The component on the test card alone, marked as shown (so a missing device brings up the setup
+    // dialog or the card); start() also opens the audio as start-up does and waits for the deferred open.
+    MainComponent& make (bool remembered)
     {
+        main.reset();
         if (remembered)
             settingsFile().replaceWithText (rememberedDeskA);
         main = std::make_unique<MainComponent> (home.path());
         main->deviceManager.addAudioDeviceType (std::make_unique<TestCardType> (cards));
         main->shown = true;
-        main->openAudio();
-        EXPECT_TRUE (pumpUntil ([&] { return ! main->openingAudio; }, 5000));
         return *main;
+    }
+    MainComponent& start (bool remembered)
+    {
+        auto& m = make (remembered);
+        m.openAudio();
+        EXPECT_TRUE (pumpUntil ([&] { return ! m.openingAudio; }, 5000));
+        return m;
     }
 
     juce::File settingsFile() const { return home.path().getChildFile ("Vantoro.settings"); }
-    juce::String savedName() const { return settingsFile().existsAsFile() && settingsFile().loadFileAsString().contains ("audioDeviceName") ? "saved" : ""; }
+    // The device name the settings file remembers, empty when none.
+    juce::String rememberedName() const
+    {
+        if (auto xml = juce::parseXML (settingsFile()))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                if (value->getStringAttribute ("name") == "audioDeviceName")
+                    return value->getStringAttribute ("val");
+        return {};
+    }
     DeviceSetupContent* setupContent() const
     {
         return main->setupDialog != nullptr ? dynamic_cast<DeviceSetupContent*> (main->setupDialog->getContentComponent()) : nullptr;
@@ -114,16 +124,13 @@ TEST_F (OnTestCard, TheFiveStatusTextsInTheOrderTheyWin)
     EXPECT_FALSE (m.editor.view->note.hasText());
 
     // A real start-up says what it looks for until the open 250 ms later has run.
-    main.reset();
-    settingsFile().replaceWithText (rememberedDeskA);
-    main = std::make_unique<MainComponent> (home.path());
-    main->deviceManager.addAudioDeviceType (std::make_unique<TestCardType> (cards));
-    main->openAudio();
-    EXPECT_EQ (main->statusText(), lookingNamed);
-    EXPECT_EQ (main->editor.view->note.body, lookingNamed);
-    EXPECT_TRUE (main->core.engine.params.powerOff.load());
-    ASSERT_TRUE (pumpUntil ([&] { return ! main->openingAudio; }, 5000));
-    EXPECT_EQ (main->statusText(), running);
+    auto& real = make (true);
+    real.openAudio();
+    EXPECT_EQ (real.statusText(), lookingNamed);
+    EXPECT_EQ (real.editor.view->note.body, lookingNamed);
+    EXPECT_TRUE (real.core.engine.params.powerOff.load());
+    ASSERT_TRUE (pumpUntil ([&] { return ! real.openingAudio; }, 5000));
+    EXPECT_EQ (real.statusText(), running);
 }
 
 // No device open: the confirmation's first reason. OK is disabled then, and the save it stands for
@@ -145,7 +152,7 @@ TEST_F (OnTestCard, WithNoDeviceOpenOkKeepsTheDialogAndTheMute)
     EXPECT_TRUE (m.isSetupOpen());
     EXPECT_TRUE (m.mutedNoDevice);
     EXPECT_TRUE (m.core.engine.params.powerOff.load());
-    EXPECT_EQ (savedName(), "");
+    EXPECT_EQ (rememberedName(), "");
 }
 
 // The device changes while the audio is attached (the chosen one is taken meanwhile and the system's
@@ -164,7 +171,6 @@ TEST_F (OnTestCard, ADeviceThatChangesWhileOpeningIsNotConfirmed)
     EXPECT_EQ (m.deviceManager.getCurrentAudioDevice()->getName(), "Desk B");
 
     // The same through OK, on a new first run.
-    main.reset();
     cards->refused.clear();
     cards->defaultIndex = 0;
     auto& again = start (false);
@@ -179,12 +185,12 @@ TEST_F (OnTestCard, ADeviceThatChangesWhileOpeningIsNotConfirmed)
     EXPECT_TRUE (again.isSetupOpen());
     EXPECT_TRUE (again.mutedNoDevice);
     EXPECT_TRUE (again.core.engine.params.powerOff.load());
-    EXPECT_EQ (savedName(), "");
+    EXPECT_EQ (rememberedName(), "");
     EXPECT_TRUE (again.savedDeviceName.isEmpty());
 
     content->okButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return ! again.isSetupOpen(); }, 2000));
     EXPECT_EQ (again.savedDeviceName, "Desk B");
-    EXPECT_EQ (savedName(), "saved");
+    EXPECT_EQ (rememberedName(), "Desk B");
     EXPECT_FALSE (again.mutedNoDevice);
 }
