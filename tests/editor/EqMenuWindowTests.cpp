@@ -153,7 +153,11 @@ TEST_F (EqMenuWindow, ItemsTicksAndChoicesThroughARightClickOnThePedal)
         else
             juce::PopupMenu::dismissAllActiveMenus();
         EXPECT_TRUE (vant::test::pumpUntil ([] { return openMenu() == nullptr; }, 3000));
-        runLoop (50); // the menu's result arrives after its window has gone
+        // The menu's result arrives after its window has gone.
+        if (c.choose != nullptr)
+            EXPECT_TRUE (vant::test::pumpUntil ([&] { return params().eqWarm.load() == c.warmAfter; }, 3000));
+        else
+            runLoop (100);
         EXPECT_EQ (params().eqWarm.load(), c.warmAfter);
         EXPECT_EQ (params().eqOn.load(), eqOn);
     }
