@@ -381,6 +381,10 @@ TEST_F (PictureFrames, CloseUpClicksChooseOrClearThroughTheMouse)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display for the chooser";
+    // The test drives JUCE's own chooser window; with a desktop chooser program installed (zenity,
+    // kdialog) the chooser would be that program, outside this process.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the chooser is a desktop program here";
     for (int slot = 0; slot < 8; ++slot)
         writePicture (frames().getChildFile ("frame" + juce::String (slot) + ".png"), filled (64, 64, juce::Colours::white));
     auto view = makeRoom();
