@@ -17,8 +17,8 @@ namespace vant
 namespace
 {
 constexpr int ioBufferBytes = 1 << 16;
-// The largest decoded frame taken, in samples times channels (4 MiB of floats at most on top of
-// FFmpeg's own frame); real AAC, ALAC and WMA frames hold 8192 samples a channel or fewer.
+// FFmpeg's bound on one decoded frame (its max_samples), so a header cannot make the decoder ask for
+// a frame buffer of its choosing; real AAC, ALAC and WMA frames hold 8192 samples a channel or fewer.
 constexpr int maxFrameValues = 1 << 20;
 // ALAC's header sets the frame length its decoder allocates for at once; encoders write 4096.
 constexpr juce::uint32 maxAlacFrameLength = 1 << 16;

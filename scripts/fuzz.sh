@@ -22,6 +22,7 @@ runs=(
     "sound_bundle sound_bundle $here/resources/sound" "model model $here/resources/sound"
     "impulse_response impulse_response $here/resources/sound"
     "song_wav song" "song_aiff song" "song_flac song" "song_ogg song" "song_opus song" "song_mp3 song"
+    "song_m4a ffmpeg_song" "song_wma ffmpeg_song"
 )
 wanted=("$@")
 logs="$build/fuzz-logs"
@@ -36,8 +37,11 @@ one()
     for d in "$here/tests/fuzz/regressions/$name" "$here/tests/fuzz/seeds/$name" "$@"; do
         [ -d "$d" ] && folders+=("$d")
     done
+    local options=()
+    # FFmpeg's path: a block larger than 64 MiB would be one a header asked for (as in the test suite).
+    [ "$target" = ffmpeg_song ] && options+=(-malloc_limit_mb=64)
     xvfb-run -a "$build/tests/fuzz/vant_fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
-        -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" "${folders[@]}" >"$logs/$name.log" 2>&1
+        "${options[@]}" -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" "${folders[@]}" >"$logs/$name.log" 2>&1
     local status=$?
     local execs cov
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$name.log" | grep -o '[0-9]*$' || echo "?")

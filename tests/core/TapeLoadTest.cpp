@@ -452,3 +452,30 @@ TEST_F (TapeLoadWhilePlaying, DamagedM4aAndWmaAreRefusedAndTheSongKeepsPlaying)
         EXPECT_TRUE (p.playing.load());
     }
 }
+
+// A playlist or a concatenation list named like a song would make a general media library play the
+// files it lists (FFmpeg's own probing plays these two) or fetch its addresses; the song reader opens
+// nothing but the file itself, and a listener on loopback sees no connection.
+TEST_F (TapeLoadWhilePlaying, PlaylistsNamedLikeSongsOpenNothingElse)
+{
+    const auto real = tmp.dir.getChildFile ("real.m4a"), realWma = tmp.dir.getChildFile ("real.wma");
+    ASSERT_TRUE (makeToneWithFfmpeg (real, { "-c:a", "aac" }, 44100, 2, 1.0));
+    ASSERT_TRUE (makeToneWithFfmpeg (realWma, { "-c:a", "wmav2" }, 44100, 2, 1.0));
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    const auto url = "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/song.m4a";
+    const std::pair<const char*, juce::String> cases[] = {
+        { "playlist.m4a", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + real.getFullPathName() + "\n#EXT-X-ENDLIST\n" },
+        { "list.wma", "ffconcat version 1.0\nfile 'real.wma'\n" },
+        { "online.m4a", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + url + "\n#EXT-X-ENDLIST\n" },
+    };
+    for (const auto& [name, text] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto file = tmp.dir.getChildFile (name);
+        ASSERT_TRUE (file.replaceWithText (text));
+        EXPECT_EQ (loadAndWait (p, file), "Could not read " + juce::String (name) + ".");
+        EXPECT_EQ (p.currentSong(), song);
+    }
+    EXPECT_EQ (listener.waitUntilReady (true, 0), 0);
+}
