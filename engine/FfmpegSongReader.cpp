@@ -303,9 +303,6 @@ std::unique_ptr<FfmpegSongReader> FfmpegSongReader::open (std::unique_ptr<juce::
     reader->lengthInSamples = (juce::int64) std::llround (claimed * rate);
     reader->bitsPerSample = 32;
     reader->usesFloatingPointData = true;
-    const auto* codecName = avcodec_descriptor_get (reader->session->codec->codec_id);
-    reader->description = juce::String (reader->session->format->iformat->long_name) + " / "
-                          + (codecName != nullptr ? codecName->long_name : "unknown");
     return reader;
 }
 

@@ -38,9 +38,6 @@ public:
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
-    // FFmpeg's names for the container and the codec, for logs ("QuickTime / MOV / ALAC (Apple Lossless Audio Codec)").
-    juce::String describeFormat() const { return description; }
-
 private:
     struct Session;
 
@@ -54,6 +51,5 @@ private:
     std::vector<std::vector<float>> held; // one decoded frame, per channel
     int heldStart = 0, heldCount = 0;
     bool damaged = false;
-    juce::String description;
 };
 } // namespace vant
