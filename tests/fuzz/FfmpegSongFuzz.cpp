@@ -18,14 +18,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto reader = vant::FfmpegSongReader::open (std::make_unique<juce::MemoryInputStream> (data, size, false));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 18))
-        return 0;
-    const int count = (int) reader->lengthInSamples;
-    juce::AudioBuffer<float> samples (2, count);
-    constexpr int chunk = 1 << 14;
-    for (int done = 0; done < count; done += chunk)
-        if (! reader->read (&samples, done, std::min (chunk, count - done), done, true, true))
-            break;
-    reader->read (&samples, 0, std::min (count, 4096), 0, true, true);
+    if (const int count = vant::fuzz::readLikeTheTape (reader.get()); count > 0)
+    {
+        juce::AudioBuffer<float> start (2, std::min (count, 4096));
+        reader->read (&start, 0, start.getNumSamples(), 0, true, true);
+    }
     return 0;
 }
