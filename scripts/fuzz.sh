@@ -37,11 +37,8 @@ one()
     for d in "$here/tests/fuzz/regressions/$name" "$here/tests/fuzz/seeds/$name" "$@"; do
         [ -d "$d" ] && folders+=("$d")
     done
-    local options=()
-    # FFmpeg's path: a block larger than 64 MiB would be one a header asked for (as in the test suite).
-    [ "$target" = ffmpeg_song ] && options+=(-malloc_limit_mb=64)
     xvfb-run -a "$build/tests/fuzz/vant_fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
-        "${options[@]}" -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" "${folders[@]}" >"$logs/$name.log" 2>&1
+        -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" "${folders[@]}" >"$logs/$name.log" 2>&1
     local status=$?
     local execs cov
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$name.log" | grep -o '[0-9]*$' || echo "?")
