@@ -75,6 +75,8 @@ int posix_memalign (void** p, std::size_t align, std::size_t size)
     return *p != nullptr ? 0 : ENOMEM;
 }
 void* aligned_alloc (std::size_t align, std::size_t size) { note (size); return __libc_memalign (align, size); }
+// FFTW's fftwf_malloc takes its blocks here.
+void* memalign (std::size_t align, std::size_t size) { note (size); return __libc_memalign (align, size); }
 }
 
 void* operator new (std::size_t size)
