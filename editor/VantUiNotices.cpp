@@ -151,7 +151,7 @@ void VantUi::showSongLoadProblem (const juce::String& error)
         return;
     const auto text = error.startsWith ("Could not read")
                           ? juce::String (vant::productName())
-                                + " couldn't open that file.\nTry an MP3, WAV, AIFF, FLAC, OGG or M4A file."
+                                + " couldn't open that file.\nTry an MP3, WAV, AIFF, FLAC, OGG, Opus, M4A or WMA file."
                           : error;
     popup.show (NoticePopup::problem, "That song didn't load", text, { B { "OK", 6, true } });
 }

@@ -2,6 +2,7 @@
 // and fader drags, pedal stomps, and songs dropped on the window.
 #include "core/MetronomeEngine.h"
 #include "core/TapePlayer.h"
+#include "engine/SoundFileReader.h"
 #include "room/VantView.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ bool hasArea (juce::Rectangle<float> r)
 bool VantView::isSongFile (const juce::String& path)
 {
     const auto ext = juce::File::createFileWithoutCheckingPath (path).getFileExtension().toLowerCase();
-    for (const char* known : { ".wav", ".mp3", ".flac", ".ogg", ".aif", ".aiff", ".wma", ".m4a" })
+    for (const char* known : vant::songFileExtensions)
         if (ext == known)
             return true;
     return false;

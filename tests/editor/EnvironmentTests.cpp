@@ -177,12 +177,30 @@ TEST_F (Environment, HelpMapSwitchOpensItAfterASecond)
 
 TEST_F (Environment, DelayedStepsDoNothingOnceTheEditorIsGone)
 {
+    const auto wav = writeSine (home.path().getChildFile ("start.wav"), 2.0);
     EnvVar view ("ZB_VIEW", "amp");
+    EnvVar metro ("ZB_METRO", "learn");
+    EnvVar tape ("ZB_TAPE", wav.getFullPathName());
     EnvVar help ("ZB_HELPMAP", "office");
+    const auto modeBefore = core->metronome.uiMode;
+    ASSERT_NE (modeBefore, "learn");
     makePlugin();
-    runLoop (200);
-    ui.reset();
-    runLoop (1300); // the 900 ms and 1000 ms steps find no editor
-    SUCCEED();
+    ui.reset(); // before the message loop has run any of its steps or the song's completion
+
+    // A step of our own, due after the editor's 900 ms and 1000 ms steps: once it has run, theirs
+    // would have too.
+    bool after = false;
+    juce::Timer::callAfterDelay (1200, [&after] { after = true; });
+    auto& player = core->tape;
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return after && ! player.loading.load(); }, 20000));
+    runLoop (50); // the help map's own 10 ms step after its 1000 ms one
+
+    // The view step would have set the metronome's mode, the song's completion its section and speed.
+    EXPECT_EQ (core->metronome.uiMode, modeBefore);
+    ASSERT_NE (player.currentSong(), nullptr); // the song itself loaded: the core does that, not the editor
+    EXPECT_FLOAT_EQ (player.speed.load(), 1.0f);
+    EXPECT_FALSE (player.loop.load());
+    EXPECT_FALSE (player.playing.load());
+    EXPECT_EQ (player.loopA.load(), 0.0);
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "RoomTestSupport.h"
 
 #include "core/MetronomeEngine.h"
+#include "engine/SoundFileReader.h"
 
 namespace
 {
@@ -234,6 +235,12 @@ TEST_F (RoomInput, KeysAndDrops)
     const juce::StringArray files { "/tmp/notes.txt", "/tmp/Song.FLAC" };
     EXPECT_TRUE (view->isInterestedInFileDrag (files));
     EXPECT_FALSE (view->isInterestedInFileDrag ({ "/tmp/a.txt", "/tmp/folder.wav/readme" }));
+    // Every format the song reader reads is taken, in either letter case (".opus" among them).
+    for (const char* extension : vant::songFileExtensions)
+    {
+        EXPECT_TRUE (VantView::isSongFile (juce::String ("/tmp/song") + extension)) << extension;
+        EXPECT_TRUE (VantView::isSongFile (juce::String ("/tmp/SONG") + juce::String (extension).toUpperCase())) << extension;
+    }
     view->filesDropped (files, 0, 0);
     EXPECT_EQ (dropped.getFileName(), "Song.FLAC");
     EXPECT_EQ (view->currentView, "tape");
