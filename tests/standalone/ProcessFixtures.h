@@ -260,7 +260,8 @@ class VirtualScreen
 public:
     VirtualScreen() : server (1920, 1080), display (server.display()) {}
 
-    // The screen's server runs and owns its display.
+    // The screen's server runs and owns its display (it answered before the constructor returned, so
+    // there is nothing to wait for).
     bool waitUntilReady (int) const { return display.isNotEmpty() && server.isOwnAndAlive(); }
 
     // The whole screen as a PNG file, through ImageMagick's import (installed by the set-up step);
