@@ -1,5 +1,6 @@
 // The virtual screens' display numbers: one a live X server holds is skipped and left as it is; one
-// whose server died (its lock names a dead pid, its socket no longer answers) is cleaned and taken.
+// whose server died (its lock names a dead pid, its socket no longer answers) is cleaned and taken;
+// one where the server does not start is given up for the next.
 #include "tests/common/XServer.h"
 #include "tests/standalone/ProcessFixtures.h"
 
@@ -12,19 +13,26 @@ using namespace vant::test;
 
 namespace
 {
-// A pool number no test program holds and no server uses, from the top of the pool (programs take
-// the lowest free ones), or -1.
-int unusedPoolNumber()
+bool unused (int n)
 {
-    for (int i = xserver::poolDisplays - 1; i >= 0; --i)
+    const int fd = xserver::claimPoolNumber (n);
+    if (fd < 0)
+        return false;
+    ::close (fd);
+    return ! xserver::displayHeld (n) && ! juce::File (xserver::lockFileOf (n)).exists()
+           && ! juce::File (xserver::socketOf (n)).exists();
+}
+
+// The first of count consecutive pool numbers no test program holds and no server uses, from the top
+// of the pool (programs take the lowest free ones), or -1.
+int unusedPoolNumber (int count = 1)
+{
+    for (int n = xserver::firstPoolDisplay + xserver::poolDisplays - count; n >= xserver::firstPoolDisplay; --n)
     {
-        const int n = xserver::firstPoolDisplay + i;
-        const int fd = xserver::claimPoolNumber (n);
-        if (fd < 0)
-            continue;
-        ::close (fd);
-        if (! xserver::displayHeld (n) && ! juce::File (xserver::lockFileOf (n)).exists()
-            && ! juce::File (xserver::socketOf (n)).exists())
+        bool all = true;
+        for (int i = 0; i < count && all; ++i)
+            all = unused (n + i);
+        if (all)
             return n;
     }
     return -1;
@@ -93,4 +101,22 @@ TEST (DisplaySlots, ADeadServersLockAndSocketAreClearedAndTheNumberTaken)
     EXPECT_TRUE (server.isOwnAndAlive());
     EXPECT_EQ (xserver::lockPid (n), server.serverPid());
     EXPECT_TRUE (xserver::socketAnswers (xserver::socketOf (n), false));
+}
+
+TEST (DisplaySlots, AFailedStartIsTriedAgainOnTheNextNumber)
+{
+    const int n = unusedPoolNumber (2);
+    ASSERT_GE (n, 0) << "no two unused display numbers in the pool";
+    // A directory where the display's socket would go: nothing holds the number, but Xvfb cannot
+    // listen there and gives up.
+    const juce::File blocker (xserver::socketOf (n));
+    ASSERT_TRUE (blocker.createDirectory());
+    ASSERT_FALSE (xserver::displayHeld (n));
+    {
+        OwnXServer server (640, 480, n, 2);
+        EXPECT_EQ (server.display(), ":" + std::to_string (n + 1));
+        EXPECT_TRUE (server.isOwnAndAlive());
+    }
+    EXPECT_TRUE (blocker.isDirectory()) << "only a dead server's socket is ever removed";
+    blocker.deleteRecursively();
 }

@@ -60,6 +60,23 @@ juce::Image screenshot (const VirtualScreen& screen, const juce::String& name)
     return screen.capture (screenshotFolder().getChildFile (name + ".png"));
 }
 
+float meanBrightness (const juce::Image& image, juce::Rectangle<int> area);
+
+// Screenshots until area's mean brightness is above level; the last one when that takes over ms (a
+// loaded machine is slow to draw).
+juce::Image screenshotOnceBrighter (const VirtualScreen& screen, const juce::String& name, juce::Rectangle<int> area,
+                                    float level, int ms)
+{
+    juce::Image shot;
+    waitUntil ([&]
+               {
+                   shot = screenshot (screen, name);
+                   return shot.isValid() && meanBrightness (shot, area) > level;
+               },
+               ms);
+    return shot;
+}
+
 float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
 {
     double sum = 0.0;
@@ -143,14 +160,9 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
     auto& server = run.server;
     auto& screen = run.screen;
     auto& program = *run.program;
-    juce::Image splash;
-    EXPECT_TRUE (waitUntil ([&]
-                            {
-                                splash = screenshot (screen, "startup-view");
-                                return splash.isValid() && meanBrightness (splash, defaultWindow) > 0.01f;
-                            },
-                            30000))
-        << "the start-up view never showed in the window";
+    const auto splash = screenshotOnceBrighter (screen, "startup-view", defaultWindow, 0.01f, 30000);
+    ASSERT_TRUE (splash.isValid());
+    EXPECT_GT (meanBrightness (splash, defaultWindow), 0.01f) << "the start-up view shows in the window";
 
     // A second start under the same HOME tells the first and leaves (a loaded machine takes a while
     // just to start a program: the bound is generous).
@@ -169,14 +181,8 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
 
     // The room is shown and lit once the remembered device is confirmed (a loaded machine may take a
     // while); then listen for 1.5 s.
-    juce::Image shot;
-    ASSERT_TRUE (waitUntil ([&]
-                            {
-                                shot = screenshot (screen, "room-playing");
-                                return shot.isValid() && meanBrightness (shot, defaultWindow) > 0.2f;
-                            },
-                            30000))
-        << "the lit room never showed";
+    const auto shot = screenshotOnceBrighter (screen, "room-playing", defaultWindow, 0.2f, 60000);
+    ASSERT_TRUE (shot.isValid() && meanBrightness (shot, defaultWindow) > 0.2f) << "the lit room never showed";
     // Connected once the device is confirmed: confirming opens the device again with new ports.
     ASSERT_TRUE (waitUntil ([&] { return probe.connect (probe.toneName(), "Vantoro:in_1"); }, 20000));
     ASSERT_TRUE (waitUntil ([&] { return probe.connect ("Vantoro:out_1", probe.inputName (0)); }, 20000));
@@ -223,7 +229,7 @@ TEST (StandaloneProgram, AfterJackRestartsTheAudioSettingsBringTheRememberedDevi
         ASSERT_TRUE (waitUntil ([&] { return first.portsNamed ("Vantoro:").size() >= 3; }, 90000))
             << "the program never opened its JACK ports";
         ASSERT_TRUE (waitUntil ([&] { return meanBrightness (screenshot (screen, "jack-restart-before"), defaultWindow) > 0.2f; },
-                               30000))
+                               60000))
             << "the lit room never showed";
     }
 
@@ -300,14 +306,8 @@ TEST (StandaloneProgram, AfterJackRestartsTheAudioSettingsBringTheRememberedDevi
     // The setup card stands over the room, which is lit again: the dimmed problem card is gone. The
     // card's header reaches above the window, where the screen is black without it.
     const juce::Rectangle<int> roomBesideCard { 428, 246, 170, 588 }, cardHeader { 660, 232, 600, 12 };
-    juce::Image shot;
-    EXPECT_TRUE (waitUntil ([&]
-                            {
-                                shot = screenshot (screen, "jack-restart-settings");
-                                return shot.isValid() && meanBrightness (shot, roomBesideCard) > 0.18f;
-                            },
-                            30000))
-        << "the room stayed dark";
+    const auto shot = screenshotOnceBrighter (screen, "jack-restart-settings", roomBesideCard, 0.18f, 30000);
+    EXPECT_GT (meanBrightness (shot, roomBesideCard), 0.18f) << "the room stayed dark";
     EXPECT_GT (meanBrightness (shot, cardHeader), 0.05f) << "the setup card shows";
     EXPECT_TRUE (areaOfColour (shot, defaultWindow, amber, 6, 400).isEmpty()) << "the problem card is gone";
 
@@ -361,14 +361,7 @@ TEST (StandaloneProgram, FirstRunShowsTheDarkRoomAndTheSetupDialog)
     // bottom right. The room around it is dark. (The start-up stages and the search for interfaces
     // come first: a loaded machine gets a minute.)
     const auto card = juce::Rectangle<int> (712, 642).withCentre (defaultWindow.getCentre());
-    juce::Image shot;
-    EXPECT_TRUE (waitUntil ([&]
-                            {
-                                shot = screenshot (screen, "first-run-setup");
-                                return shot.isValid() && meanBrightness (shot, card.reduced (60)) > 0.05f;
-                            },
-                            60000))
-        << "the card never showed";
+    const auto shot = screenshotOnceBrighter (screen, "first-run-setup", card.reduced (60), 0.05f, 60000);
     ASSERT_TRUE (program.isRunning());
     ASSERT_TRUE (shot.isValid());
     EXPECT_GT (meanBrightness (shot, card.reduced (60)), 0.05f) << "the card";
