@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FftPlanner.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -44,7 +46,7 @@ struct TunerRing
 // The tuner's state and pitch analysis: finds the fundamental between 40 and 500 Hz with a
 // normalised square difference function, refines it in the time domain and by the phase advance of
 // an 8192-point spectrum, smooths it and relates it to the strings of the tuning.
-class PitchDetector
+class PitchDetector : private vant::ThreadSafeFftPlanner // before its FFT members plan
 {
 public:
     PitchDetector();

@@ -1,6 +1,7 @@
 #include "core/SafeJson.h"
 
 #include "core/SafeXml.h"
+#include "platform/OutsideFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -136,20 +137,16 @@ juce::var parseSafeJson (const juce::String& text, juce::String* reason)
 
 juce::var parseSafeJsonFile (const juce::File& file, juce::String* reason)
 {
-    if (! file.existsAsFile())
-    {
-        setReason (reason, "no such file");
-        return {};
-    }
-    if (file.getSize() > (juce::int64) SafeJsonLimits::maxBytes)
+    juce::MemoryBlock bytes;
+    const auto status = platform::readOutsideFile (file, SafeJsonLimits::maxBytes, bytes);
+    if (status == platform::OutsideFileStatus::tooLarge)
     {
         setReason (reason, "larger than " + juce::String ((int) SafeJsonLimits::maxBytes) + " bytes");
         return {};
     }
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (status != platform::OutsideFileStatus::ok)
     {
-        setReason (reason, "cannot be read");
+        setReason (reason, platform::describe (status));
         return {};
     }
     auto* data = static_cast<const char*> (bytes.getData());

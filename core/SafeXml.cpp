@@ -1,5 +1,7 @@
 #include "core/SafeXml.h"
 
+#include "platform/OutsideFile.h"
+
 #include <expat.h>
 
 #include <cstring>
@@ -260,20 +262,16 @@ std::unique_ptr<juce::XmlElement> parseSafeXml (const juce::String& text, juce::
 
 std::unique_ptr<juce::XmlElement> parseSafeXmlFile (const juce::File& file, juce::String* reason)
 {
-    if (! file.existsAsFile())
-    {
-        setReason (reason, "no such file");
-        return {};
-    }
-    if (file.getSize() > (juce::int64) SafeXmlLimits::maxBytes)
+    juce::MemoryBlock bytes;
+    const auto status = platform::readOutsideFile (file, SafeXmlLimits::maxBytes, bytes);
+    if (status == platform::OutsideFileStatus::tooLarge)
     {
         setReason (reason, "larger than " + juce::String ((int) SafeXmlLimits::maxBytes) + " bytes");
         return {};
     }
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (status != platform::OutsideFileStatus::ok)
     {
-        setReason (reason, "cannot be read");
+        setReason (reason, platform::describe (status));
         return {};
     }
     return parseSafeXml (static_cast<const char*> (bytes.getData()), bytes.getSize(), reason);

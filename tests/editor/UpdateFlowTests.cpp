@@ -75,6 +75,7 @@ struct UpdateFlow : EditorFixture
     {
         auto& ui = makeStandalone();
         ui.openPage = [this] (const juce::String& url) { opened.add (url); return true; };
+        ui.installerHooks.startsInstallers = true; // the standalone where installers are started
         return ui;
     }
     VantUi& plugin (bool hostIsJuceApp = false)

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using vant::test::pumpFor;
 using vant::test::pumpUntil;
 
@@ -41,6 +45,7 @@ struct RecordingLaunch
     ZB::Updater::LaunchHooks hooks()
     {
         ZB::Updater::LaunchHooks h;
+        h.startsInstallers = true; // stands in for a system that starts installers
         h.isStandalone = [] { return true; };
         h.startProgram = [this] (const juce::File& f, const juce::StringArray& a)
         {
@@ -168,8 +173,63 @@ TEST (Application, ASecondStartRaisesTheFirst)
     app.makeWindow = [] { return std::unique_ptr<VantoroApplication::MainWindow>(); };
     app.initialise ({});
     ASSERT_NE (app.instance, nullptr);
-    EXPECT_EQ (vant::platform::SingleInstance::claim (vant::userDataFolder(), [] {}), nullptr);
+    EXPECT_TRUE (vant::platform::SingleInstance::claim (vant::userDataFolder(), [] {}).heldElsewhere);
     EXPECT_TRUE (vant::platform::SingleInstance::knockOnRunningInstance (vant::userDataFolder()));
     EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 2000));
+
     app.shutdown();
+}
+
+// A lock that cannot be had for any reason but another program holding it does not stop the start;
+// a lock held by a program that never answers stops it without calling it "already running".
+TEST (Application, OnlyAnotherProgramHoldingTheLockStopsTheStart)
+{
+    vant::test::TempHome home;
+    const auto lock = vant::userDataFolder().getChildFile (".instance.lock");
+    lock.createDirectory(); // where the lock file should be
+    {
+        VantoroApplication app;
+        int quits = 0, windows = 0;
+        app.quitAction = [&] { ++quits; };
+        app.makeWindow = [&] { ++windows; return std::unique_ptr<VantoroApplication::MainWindow>(); };
+        app.initialise ({});
+        EXPECT_EQ (windows, 1) << "the program starts";
+        EXPECT_EQ (quits, 0);
+        EXPECT_EQ (app.instance, nullptr);
+        app.shutdown();
+    }
+
+    lock.deleteRecursively();
+    const int held = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0); // a program holding the lock with no socket
+    {
+        VantoroApplication app;
+        int quits = 0, windows = 0;
+        app.quitAction = [&] { ++quits; };
+        app.makeWindow = [&] { ++windows; return std::unique_ptr<VantoroApplication::MainWindow>(); };
+        app.initialise ({});
+        EXPECT_EQ (windows, 0);
+        EXPECT_EQ (quits, 1);
+        EXPECT_EQ (app.getApplicationReturnValue(), 1);
+        app.shutdown();
+    }
+    ::close (held);
+
+    // Held by a program that answers: it is told, and this one quits cleanly without a window.
+    int raised = 0;
+    auto first = vant::platform::SingleInstance::claim (vant::userDataFolder(), [&] { ++raised; });
+    ASSERT_NE (first.instance, nullptr);
+    {
+        VantoroApplication app;
+        int quits = 0, windows = 0;
+        app.quitAction = [&] { ++quits; };
+        app.makeWindow = [&] { ++windows; return std::unique_ptr<VantoroApplication::MainWindow>(); };
+        app.initialise ({});
+        EXPECT_EQ (windows, 0);
+        EXPECT_EQ (quits, 1);
+        EXPECT_EQ (app.getApplicationReturnValue(), 0);
+        EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 2000));
+        app.shutdown();
+    }
 }
