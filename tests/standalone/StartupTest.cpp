@@ -105,6 +105,28 @@ TEST (Startup, AFailedLaunchGoesOnToTheRoomWithTheRetryText)
     EXPECT_EQ (main->editor.updateStatus, "Could not start the scheduled update. Choose try again.");
 }
 
+// Here (Linux) the program starts no installer: even a scheduled one with a matching file is left
+// alone, and the start-up goes on to the room without looking for it.
+TEST (Startup, HereAScheduledInstallerIsNeverStarted)
+{
+    vant::test::TempHome home;
+    scheduleUpdate();
+    const auto saved = ZB::Updater::pendingFile().loadFileAsString();
+    auto hooks = ZB::Updater::defaultLaunchHooks();
+    ASSERT_FALSE (hooks.startsInstallers);
+    bool started = false;
+    hooks.startProgram = [&started] (const juce::File&, const juce::StringArray&) { return started = true; };
+    VantoroApplication::MainWindow window (hooks);
+    auto seen = messagesUntil (window, [&] { return window.mainComponent != nullptr || window.content() != nullptr; }, 20000);
+    seen.removeEmptyStrings();
+    auto* main = window.content();
+    ASSERT_NE (main, nullptr);
+    EXPECT_FALSE (started);
+    EXPECT_FALSE (seen.contains ("Checking for a scheduled update...")) << seen.joinIntoString (" | ");
+    EXPECT_EQ (main->editor.updateState, 0);
+    EXPECT_EQ (ZB::Updater::pendingFile().loadFileAsString(), saved);
+}
+
 TEST (Startup, TheRoomIsSwappedInOnlyWhenTheBarHasReachedItsEnd)
 {
     vant::test::TempHome home;
