@@ -1,7 +1,7 @@
 #include "core/SafeJson.h"
 
+#include "core/SafeText.h"
 #include "core/SafeXml.h"
-#include "platform/OutsideFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -138,25 +138,11 @@ juce::var parseSafeJson (const juce::String& text, juce::String* reason)
 juce::var parseSafeJsonFile (const juce::File& file, juce::String* reason)
 {
     juce::MemoryBlock bytes;
-    const auto status = platform::readOutsideFile (file, SafeJsonLimits::maxBytes, bytes);
-    if (status == platform::OutsideFileStatus::tooLarge)
-    {
-        setReason (reason, "larger than " + juce::String ((int) SafeJsonLimits::maxBytes) + " bytes");
+    if (! readOutsideBytes (file, SafeJsonLimits::maxBytes, bytes, reason))
         return {};
-    }
-    if (status != platform::OutsideFileStatus::ok)
-    {
-        setReason (reason, platform::describe (status));
-        return {};
-    }
-    auto* data = static_cast<const char*> (bytes.getData());
+    const auto* data = static_cast<const char*> (bytes.getData());
     auto size = bytes.getSize();
-    // A byte-order mark, as some editors write one.
-    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
-    {
-        data += 3;
-        size -= 3;
-    }
+    skipByteOrderMark (data, size);
     return parseSafeJson (data, size, reason);
 }
 

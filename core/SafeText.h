@@ -12,4 +12,12 @@ namespace vant
 inline constexpr std::size_t maxMarkerTextBytes = 4096;
 
 juce::String readSafeTextFile (const juce::File& file, std::size_t maxBytes = maxMarkerTextBytes);
+
+// The bytes of a file from outside (platform/OutsideFile.h: a regular file of at most maxBytes), for
+// the XML, JSON and text readers; false with the reason in their words ("larger than N bytes", "not
+// a regular file", ...) otherwise.
+bool readOutsideBytes (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& bytes, juce::String* reason);
+
+// Steps past a UTF-8 byte-order mark, as some editors write one.
+void skipByteOrderMark (const char*& data, std::size_t& size);
 } // namespace vant

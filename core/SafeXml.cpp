@@ -1,6 +1,6 @@
 #include "core/SafeXml.h"
 
-#include "platform/OutsideFile.h"
+#include "core/SafeText.h"
 
 #include <expat.h>
 
@@ -263,17 +263,8 @@ std::unique_ptr<juce::XmlElement> parseSafeXml (const juce::String& text, juce::
 std::unique_ptr<juce::XmlElement> parseSafeXmlFile (const juce::File& file, juce::String* reason)
 {
     juce::MemoryBlock bytes;
-    const auto status = platform::readOutsideFile (file, SafeXmlLimits::maxBytes, bytes);
-    if (status == platform::OutsideFileStatus::tooLarge)
-    {
-        setReason (reason, "larger than " + juce::String ((int) SafeXmlLimits::maxBytes) + " bytes");
+    if (! readOutsideBytes (file, SafeXmlLimits::maxBytes, bytes, reason))
         return {};
-    }
-    if (status != platform::OutsideFileStatus::ok)
-    {
-        setReason (reason, platform::describe (status));
-        return {};
-    }
     return parseSafeXml (static_cast<const char*> (bytes.getData()), bytes.getSize(), reason);
 }
 } // namespace vant

@@ -12,7 +12,7 @@ namespace vant::platform
 bool canStartInstallers();
 
 // Starts a downloaded, checked installer with its arguments; false, with nothing run, where
-// canStartInstallers is false.
+// canStartInstallers is false. (The Windows layer starts it through the shell's default verb.)
 bool startInstaller (const juce::File& installer, const juce::StringArray& arguments);
 
 // Opens a web address ("https://...") or a mail link ("mailto:...") with the desktop's handler

@@ -222,10 +222,8 @@ TEST_F (UpdateFlow, HereTheStandaloneOffersTheSiteAndNeverStartsAnInstaller)
     EXPECT_EQ (note().firstAction, "get it");
     editor.view->onNoteAction (true);
     editor.handlePopupAction (8); // "Update now" on the card
-    juce::StringArray twice;
-    twice.add (core->latestUpdate.page);
-    twice.add (core->latestUpdate.page);
-    EXPECT_EQ (opened, twice);
+    EXPECT_EQ (opened.size(), 2);
+    EXPECT_EQ (opened.joinIntoString (" "), core->latestUpdate.page + " " + core->latestUpdate.page);
     EXPECT_EQ (editor.updateState, 0);
     EXPECT_FALSE (editor.updateRunning);
     EXPECT_EQ (editor.updateRequest, nullptr) << "no download";

@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h> // before the fixtures, which capture the screen
 
 #include "tests/common/HostileFiles.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/UniqueTemp.h"
 #include "tests/standalone/ProcessFixtures.h"
 #include "tests/standalone/ScreenWindows.h"
@@ -41,14 +42,6 @@ const char* const startupFiles[] = {
 
 const juce::String tone = "<Vantoro outputDb='-3'/>";
 
-template <typename Condition>
-bool waitUntil (Condition condition, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (50);
-    return condition();
-}
 } // namespace
 
 TEST (HostileStart, EveryStartUpFileHostileStillReachesTheRoomAndQuits)
@@ -78,7 +71,7 @@ TEST (HostileStart, EveryStartUpFileHostileStillReachesTheRoomAndQuits)
         ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
         ASSERT_TRUE (program.started());
         // No audio interface is remembered, so the room opens with the first-run audio setup over it.
-        const bool reached = waitUntil ([&] { return ! program.isRunning() || hasWindowNamed (screen.display, "Vantoro - audio setup"); },
+        const bool reached = pumpUntil ([&] { return ! program.isRunning() || hasWindowNamed (screen.display, "Vantoro - audio setup"); },
                                         60000);
         const auto seconds = (double) (juce::Time::getMillisecondCounter() - started) / 1000.0;
         ASSERT_TRUE (reached && program.isRunning()) << "the room was not reached within 60 s";

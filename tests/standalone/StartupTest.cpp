@@ -202,6 +202,29 @@ TEST (Application, ASecondStartRaisesTheFirst)
     app.shutdown();
 }
 
+namespace
+{
+// One start of the application object: whether it made its window, how often it quit and with what.
+struct StartOutcome
+{
+    int windows = 0, quits = 0, returnValue = -1;
+    bool holdsTheLock = false;
+};
+
+StartOutcome startApplication()
+{
+    VantoroApplication app;
+    StartOutcome outcome;
+    app.quitAction = [&] { ++outcome.quits; };
+    app.makeWindow = [&] { ++outcome.windows; return std::unique_ptr<VantoroApplication::MainWindow>(); };
+    app.initialise ({});
+    outcome.returnValue = app.getApplicationReturnValue();
+    outcome.holdsTheLock = app.instance != nullptr;
+    app.shutdown();
+    return outcome;
+}
+} // namespace
+
 // A lock that cannot be had for any reason but another program holding it does not stop the start;
 // a lock held by a program that never answers stops it without calling it "already running".
 TEST (Application, OnlyAnotherProgramHoldingTheLockStopsTheStart)
@@ -209,49 +232,28 @@ TEST (Application, OnlyAnotherProgramHoldingTheLockStopsTheStart)
     vant::test::TempHome home;
     const auto lock = vant::userDataFolder().getChildFile (".instance.lock");
     lock.createDirectory(); // where the lock file should be
-    {
-        VantoroApplication app;
-        int quits = 0, windows = 0;
-        app.quitAction = [&] { ++quits; };
-        app.makeWindow = [&] { ++windows; return std::unique_ptr<VantoroApplication::MainWindow>(); };
-        app.initialise ({});
-        EXPECT_EQ (windows, 1) << "the program starts";
-        EXPECT_EQ (quits, 0);
-        EXPECT_EQ (app.instance, nullptr);
-        app.shutdown();
-    }
+    auto outcome = startApplication();
+    EXPECT_EQ (outcome.windows, 1) << "the program starts";
+    EXPECT_EQ (outcome.quits, 0);
+    EXPECT_FALSE (outcome.holdsTheLock);
 
     lock.deleteRecursively();
     const int held = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE (held, 0);
     ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0); // a program holding the lock with no socket
-    {
-        VantoroApplication app;
-        int quits = 0, windows = 0;
-        app.quitAction = [&] { ++quits; };
-        app.makeWindow = [&] { ++windows; return std::unique_ptr<VantoroApplication::MainWindow>(); };
-        app.initialise ({});
-        EXPECT_EQ (windows, 0);
-        EXPECT_EQ (quits, 1);
-        EXPECT_EQ (app.getApplicationReturnValue(), 1);
-        app.shutdown();
-    }
+    outcome = startApplication();
+    EXPECT_EQ (outcome.windows, 0);
+    EXPECT_EQ (outcome.quits, 1);
+    EXPECT_EQ (outcome.returnValue, 1);
     ::close (held);
 
     // Held by a program that answers: it is told, and this one quits cleanly without a window.
     int raised = 0;
     auto first = vant::platform::SingleInstance::claim (vant::userDataFolder(), [&] { ++raised; });
     ASSERT_NE (first.instance, nullptr);
-    {
-        VantoroApplication app;
-        int quits = 0, windows = 0;
-        app.quitAction = [&] { ++quits; };
-        app.makeWindow = [&] { ++windows; return std::unique_ptr<VantoroApplication::MainWindow>(); };
-        app.initialise ({});
-        EXPECT_EQ (windows, 0);
-        EXPECT_EQ (quits, 1);
-        EXPECT_EQ (app.getApplicationReturnValue(), 0);
-        EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 2000));
-        app.shutdown();
-    }
+    outcome = startApplication();
+    EXPECT_EQ (outcome.windows, 0);
+    EXPECT_EQ (outcome.quits, 1);
+    EXPECT_EQ (outcome.returnValue, 0);
+    EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 2000));
 }
