@@ -27,7 +27,10 @@ void writePictures (const juce::File& folder)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // Kept for the life of the process and never shut down: the office's fonts register objects that
+    // JUCE deletes at shutdown, in a list that static destruction at exit has already freed.
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
     const auto folder = vant::fuzz::scratchFolder().getChildFile ("office");
     folder.createDirectory();
     writePictures (folder);
