@@ -29,7 +29,9 @@ void helpText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> 
 
 juce::String formatTapeTime (double seconds)
 {
-    const auto s = (juce::int64) std::floor (juce::jmax (0.0, std::isfinite (seconds) ? seconds : 0.0));
+    // Clamped before the conversion: a double beyond int64's range converted to it is undefined.
+    constexpr double longest = 1.0e12; // seconds; far beyond any song, take or loop point
+    const auto s = (juce::int64) std::floor (juce::jlimit (0.0, longest, std::isfinite (seconds) ? seconds : 0.0));
     return juce::String (s / 60) + ":" + juce::String (s % 60).paddedLeft ('0', 2);
 }
 

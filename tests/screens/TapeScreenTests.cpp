@@ -3,6 +3,8 @@
 
 #include "core/TapePlayer.h"
 
+#include <limits>
+
 namespace
 {
 using namespace vant::test;
@@ -11,7 +13,11 @@ const juce::Colour amber (TapeColours::amber), dim (TapeColours::dim), dark (Tap
 TEST (TapeTime, FormatsWholeSecondsAsMinutesAndSeconds)
 {
     const std::pair<double, const char*> cases[] = { { 59.99, "0:59" }, { -3.0, "0:00" }, { 3725.0, "62:05" }, { 0.0, "0:00" },
-                                                     { 75.9, "1:15" },  { 3600.0, "60:00" } };
+                                                     { 75.9, "1:15" },  { 3600.0, "60:00" },
+                                                     // Out of int64's range or not a number: clamped first.
+                                                     { 1e308, "16666666666:40" }, { -1e308, "0:00" },
+                                                     { std::numeric_limits<double>::quiet_NaN(), "0:00" },
+                                                     { std::numeric_limits<double>::infinity(), "0:00" } };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ (formatTapeTime (seconds), juce::String (text)) << seconds;
 }
