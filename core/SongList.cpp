@@ -4,6 +4,7 @@
 #include "core/ToneState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace ZB::Tape
@@ -11,6 +12,8 @@ namespace ZB::Tape
 namespace
 {
 std::int64_t now() { return juce::Time::currentTimeMillis(); }
+
+std::atomic<std::uint32_t> writes { 0 }; // raised by every writeSongList
 
 juce::var entryToVar (const SongEntry& e)
 {
@@ -107,7 +110,10 @@ void writeSongList (const juce::File& listFile, const std::vector<SongEntry>& en
 
     listFile.getParentDirectory().createDirectory();
     listFile.replaceWithText (songListToJson (entries), false, false, nullptr); // failures are ignored
+    writes.fetch_add (1);
 }
+
+std::uint32_t songListWrites() noexcept { return writes.load(); }
 
 void storeSongEntry (const juce::File& listFile, SongEntry entry)
 {

@@ -204,6 +204,9 @@ public:
     juce::String paperCacheKey() const;
     bool keyPaper (const juce::KeyPress& key);
     void tickPaper();
+    // The tone-name field is edited only on the paper: once another view shows, it loses the focus
+    // (its text stays). Keys and the 16 ms tick call it first, wherever the view was changed.
+    void endNameFieldOffPaper();
     ScreenSlots screenSlots;
     MetronomePanelState metronomePanelState;
     ToneBrowserState paper;

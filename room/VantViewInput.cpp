@@ -526,6 +526,7 @@ void VantView::toggleStomp (const juce::String& name, bool rightButton, float)
 
 bool VantView::keyPressed (const juce::KeyPress& key)
 {
+    endNameFieldOffPaper();
     if (onKey && onKey (key))
         return true;
     const auto mods = key.getModifiers();
