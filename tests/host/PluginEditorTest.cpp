@@ -149,8 +149,8 @@ TEST (PluginEditor, TwoInstancesEachShowTheirOwnRoom)
     runHostLoop (50);
 }
 
-// The host's own bypass (not the engine's "bypass"): the plug-in stops processing and the room goes
-// dark; taken off again, the room lights up.
+// The host's bypass is the plug-in's "bypass": switched on, the room goes dark; taken off again, the
+// room lights up.
 TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
 {
     if (! hasDisplay())
@@ -159,6 +159,7 @@ TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
     ASSERT_NE (plugin, nullptr);
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass, findParameter (*plugin, "bypass"));
     AudioRunner audio (*plugin);
     HostWindow window (*plugin, { 0, 0 });
     runHostLoop (firstOpenMs);

@@ -138,6 +138,50 @@ TEST (PluginHost, RestoredStateGivesTheSameParametersAndTheSameSound)
     EXPECT_TRUE (matched);
 }
 
+// A state saved while the wrapper still added a bypass of its own carries that bypass in JUCE's private
+// data after the plug-in's chunk. It restores every parameter as saved; the bypass is the chunk's own
+// "bypass", not the old private one.
+TEST (PluginHost, AStateFromBeforeTheOneBypassRestoresAsSaved)
+{
+    auto reference = vant::test::loadVantoroPlugin (rate, block);
+    ASSERT_NE (reference, nullptr);
+    for (const auto& [id, value] : changedValues)
+        vant::test::findParameter (*reference, id)->setValueNotifyingHost (value);
+    runBlocks (*reference, 1, false);
+    juce::MemoryBlock saved;
+    reference->getStateInformation (saved);
+    const auto chunk = componentChunk (saved);
+    ASSERT_GT (chunk.getSize(), 8u);
+
+    // The plug-in's own part ("VC2!", its count, the text and a zero), then the old private data.
+    const auto* bytes = static_cast<const unsigned char*> (chunk.getData());
+    const auto count = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    ASSERT_LE (8 + count + 1, chunk.getSize());
+    juce::MemoryBlock old (chunk.getData(), 8 + count + 1);
+    juce::MemoryOutputStream privateData;
+    juce::ValueTree bypassed ("JUCEPrivateData");
+    bypassed.setProperty ("Bypass", true, nullptr);
+    bypassed.writeToStream (privateData);
+    juce::MemoryOutputStream tail (old, true);
+    tail.writeInt64 (0);
+    tail.write (privateData.getData(), privateData.getDataSize());
+    tail.writeInt64 ((juce::int64) privateData.getDataSize());
+    tail << "JUCEPrivateData";
+    tail.flush();
+
+    auto restored = vant::test::loadVantoroPlugin (rate, block);
+    ASSERT_NE (restored, nullptr);
+    const auto state = hostStateWithChunk (old.getData(), old.getSize());
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    runBlocks (*restored, 1, false);
+    const auto expected = valuesOf (*reference);
+    const auto got = valuesOf (*restored);
+    ASSERT_EQ (got.size(), expected.size());
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (got.at (id), value, 1.0e-6f) << id;
+    EXPECT_LT (restored->getBypassParameter()->getValue(), 0.5f);
+}
+
 TEST (PluginHost, GarbageStateIsRefusedAndLeavesTheCurrentState)
 {
     auto plugin = vant::test::loadVantoroPlugin (rate, block);
