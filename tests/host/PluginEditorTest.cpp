@@ -38,12 +38,18 @@ TEST (PluginEditor, OpensOnTheRoomAndReopensTenTimesWithItIntactWhileAudioRuns)
     auto plugin = loadVantoroPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     AudioRunner audio (*plugin);
+    // The host's own look and the face of its default text, before the room is built.
+    const auto* hostLook = &juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto hostFace = juce::Font (15.0f).getTypefacePtr();
 
     auto window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (40, 40));
     ASSERT_NE (window->editor, nullptr);
     int blocksBefore = audio.blocks;
     runHostLoop (firstOpenMs);
     EXPECT_GT (audio.blocks - blocksBefore, 200); // the audio went on while the room was built
+    // The room's embedded faces live in the plug-in's own copy of JUCE: the host's stay as they were.
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), hostLook);
+    EXPECT_EQ (juce::Font (15.0f).getTypefacePtr(), hostFace);
 
     EXPECT_EQ (window->getWidth(), 1064);
     EXPECT_EQ (window->getHeight(), 588);
