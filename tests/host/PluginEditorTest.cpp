@@ -53,8 +53,9 @@ TEST (PluginEditor, OpensOnTheRoomAndReopensTenTimesWithItIntactWhileAudioRuns)
 
     EXPECT_EQ (window->getWidth(), 1064);
     EXPECT_EQ (window->getHeight(), 588);
-    const auto room = window->capture();
+    const auto room = captureWhen (*window, showsTheRoom);
     ASSERT_TRUE (room.isValid());
+    ASSERT_TRUE (showsTheRoom (room));
     EXPECT_GT (coloursIn (room), 40);
     EXPECT_GT (meanBrightness (room), 12.0); // lit, not the dark room
     savePng (room, "plugin-editor.png");
@@ -144,7 +145,7 @@ TEST (PluginEditor, TwoInstancesEachShowTheirOwnRoom)
         AudioRunner a (*first), b (*second);
         HostWindow one (*first, { 0, 0 }), two (*second, { 0, 600 });
         runHostLoop (firstOpenMs);
-        const auto litRoom = one.capture(), darkRoom = two.capture();
+        const auto litRoom = captureWhen (one, showsTheRoom), darkRoom = captureWhen (two, showsTheRoom);
         ASSERT_TRUE (litRoom.isValid());
         ASSERT_TRUE (darkRoom.isValid());
         EXPECT_GT (coloursIn (litRoom), 40);
@@ -168,15 +169,16 @@ TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
     EXPECT_EQ (hostBypass, findParameter (*plugin, "bypass"));
     AudioRunner audio (*plugin);
     HostWindow window (*plugin, { 0, 0 });
-    runHostLoop (firstOpenMs);
-    const double lit = meanBrightness (window.capture());
+    const auto room = captureWhen (window, showsTheRoom); // lit at once: the splash warmed it
+    ASSERT_TRUE (showsTheRoom (room));
+    const double lit = meanBrightness (room);
 
+    // The light eases down, and up again: each within seconds.
     hostBypass->setValueNotifyingHost (1.0f);
-    runHostLoop (1500); // the light eases down
-    const double bypassed = meanBrightness (window.capture());
+    const double bypassed = meanBrightness (captureWhen (window, [lit] (const juce::Image& i) { return meanBrightness (i) < lit - 5.0; }, 10000));
     EXPECT_LT (bypassed, lit - 5.0);
 
     hostBypass->setValueNotifyingHost (0.0f);
-    runHostLoop (1500);
-    EXPECT_GT (meanBrightness (window.capture()), bypassed + 5.0);
+    const double back = meanBrightness (captureWhen (window, [bypassed] (const juce::Image& i) { return meanBrightness (i) > bypassed + 5.0; }, 10000));
+    EXPECT_GT (back, bypassed + 5.0);
 }
