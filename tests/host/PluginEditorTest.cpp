@@ -174,11 +174,12 @@ TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
     const double lit = meanBrightness (room);
 
     // The light eases down, and up again: each within seconds.
+    const auto darker = [lit] (const juce::Image& i) { return meanBrightness (i) < lit - 5.0; };
     hostBypass->setValueNotifyingHost (1.0f);
-    const double bypassed = meanBrightness (captureWhen (window, [lit] (const juce::Image& i) { return meanBrightness (i) < lit - 5.0; }, 10000));
+    const double bypassed = meanBrightness (captureWhen (window, darker, 10000));
     EXPECT_LT (bypassed, lit - 5.0);
 
+    const auto lighter = [bypassed] (const juce::Image& i) { return meanBrightness (i) > bypassed + 5.0; };
     hostBypass->setValueNotifyingHost (0.0f);
-    const double back = meanBrightness (captureWhen (window, [bypassed] (const juce::Image& i) { return meanBrightness (i) > bypassed + 5.0; }, 10000));
-    EXPECT_GT (back, bypassed + 5.0);
+    EXPECT_GT (meanBrightness (captureWhen (window, lighter, 10000)), bypassed + 5.0);
 }

@@ -56,7 +56,8 @@ void pedalView (CloseUp& c, const juce::Image& room)
         for (size_t i = 1; i < p.leds.size(); ++i)
         {
             const auto& l = p.leds[i];
-            lamps->setProperty (l.key, c.patch (R {}.withCentre (place.map (l.x, l.y)).withSizeKeepingCentre (l.r * place.sx * 9, l.r * place.sx * 9),
+            const float size = l.r * place.sx * 9;
+            lamps->setProperty (l.key, c.patch (R {}.withCentre (place.map (l.x, l.y)).withSizeKeepingCentre (size, size),
                                                 ledLens (l.r, place.sx, place.sy), l.key));
         }
         c.json->setProperty ("lamp_patches", lamps.get());
