@@ -6,13 +6,17 @@
 #include "platform/OutsideFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace ZB::Tape
 {
 namespace
 {
 std::int64_t now() { return juce::Time::currentTimeMillis(); }
+
+std::atomic<std::uint32_t> writes { 0 }; // raised by every writeSongList
 
 template <typename T>
 T finiteWithin (T value, T high)
@@ -128,7 +132,10 @@ void writeSongList (const juce::File& listFile, const std::vector<SongEntry>& en
 
     listFile.getParentDirectory().createDirectory();
     listFile.replaceWithText (songListToJson (entries), false, false, nullptr); // failures are ignored
+    writes.fetch_add (1);
 }
+
+std::uint32_t songListWrites() noexcept { return writes.load(); }
 
 void storeSongEntry (const juce::File& listFile, SongEntry entry)
 {

@@ -49,6 +49,10 @@ bool touchSongEntry (const juce::String& path);
 void addTakeEntry (const juce::String& file, const juce::String& name, double lengthSeconds);
 void forgetSong (const juce::String& path);
 
+// How many times this process has written a song list so far: a reader that keeps a copy reads again
+// when the count moved (other processes' writes it finds by reading again from time to time).
+std::uint32_t songListWrites() noexcept;
+
 // The same over a given file, for tests and tools.
 std::vector<SongEntry> readSongList (const juce::File& listFile);
 void writeSongList (const juce::File& listFile, const std::vector<SongEntry>& entries);

@@ -106,6 +106,25 @@ inline double meanDifference (const juce::Image& a, const juce::Image& b)
     return n > 0 ? sum / n : 255.0;
 }
 
+// Whether a capture shows the room rather than the loading picture: the blurred, dimmed picture under
+// the splash has about 360 distinct colours on the grid, the room about 800 (dark) to 1700 (lit).
+inline bool showsTheRoom (const juce::Image& image) { return coloursIn (image) > 600; }
+
+// Runs the host's loop until a capture of the window meets the condition or the deadline passes (a
+// loaded machine builds the room slower); returns the last capture.
+template <typename Condition>
+juce::Image captureWhen (const HostWindow& window, Condition condition, int deadlineMs = 30000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    auto image = window.capture();
+    while (! (image.isValid() && condition (image)) && juce::Time::getMillisecondCounter() - start < (juce::uint32) deadlineMs)
+    {
+        runHostLoop (100);
+        image = window.capture();
+    }
+    return image;
+}
+
 // Calls the plug-in with a guitar-like tone every 5 ms in blocks of 256 (48 kHz pace), counting the
 // blocks and noting any output that is not a finite number. The thread is this object's own.
 class AudioRunner

@@ -38,17 +38,24 @@ TEST (PluginEditor, OpensOnTheRoomAndReopensTenTimesWithItIntactWhileAudioRuns)
     auto plugin = loadVantoroPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     AudioRunner audio (*plugin);
+    // The host's own look and the face of its default text, before the room is built.
+    const auto* hostLook = &juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto hostFace = juce::Font (15.0f).getTypefacePtr();
 
     auto window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (40, 40));
     ASSERT_NE (window->editor, nullptr);
     int blocksBefore = audio.blocks;
     runHostLoop (firstOpenMs);
     EXPECT_GT (audio.blocks - blocksBefore, 200); // the audio went on while the room was built
+    // The room's embedded faces live in the plug-in's own copy of JUCE: the host's stay as they were.
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), hostLook);
+    EXPECT_EQ (juce::Font (15.0f).getTypefacePtr(), hostFace);
 
     EXPECT_EQ (window->getWidth(), 1064);
     EXPECT_EQ (window->getHeight(), 588);
-    const auto room = window->capture();
+    const auto room = captureWhen (*window, showsTheRoom);
     ASSERT_TRUE (room.isValid());
+    ASSERT_TRUE (showsTheRoom (room));
     EXPECT_GT (coloursIn (room), 40);
     EXPECT_GT (meanBrightness (room), 12.0); // lit, not the dark room
     savePng (room, "plugin-editor.png");
@@ -138,7 +145,7 @@ TEST (PluginEditor, TwoInstancesEachShowTheirOwnRoom)
         AudioRunner a (*first), b (*second);
         HostWindow one (*first, { 0, 0 }), two (*second, { 0, 600 });
         runHostLoop (firstOpenMs);
-        const auto litRoom = one.capture(), darkRoom = two.capture();
+        const auto litRoom = captureWhen (one, showsTheRoom), darkRoom = captureWhen (two, showsTheRoom);
         ASSERT_TRUE (litRoom.isValid());
         ASSERT_TRUE (darkRoom.isValid());
         EXPECT_GT (coloursIn (litRoom), 40);
@@ -149,8 +156,8 @@ TEST (PluginEditor, TwoInstancesEachShowTheirOwnRoom)
     runHostLoop (50);
 }
 
-// The host's own bypass (not the engine's "bypass"): the plug-in stops processing and the room goes
-// dark; taken off again, the room lights up.
+// The host's bypass is the plug-in's "bypass": switched on, the room goes dark; taken off again, the
+// room lights up.
 TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
 {
     if (! hasDisplay())
@@ -159,17 +166,20 @@ TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
     ASSERT_NE (plugin, nullptr);
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass, findParameter (*plugin, "bypass"));
     AudioRunner audio (*plugin);
     HostWindow window (*plugin, { 0, 0 });
-    runHostLoop (firstOpenMs);
-    const double lit = meanBrightness (window.capture());
+    const auto room = captureWhen (window, showsTheRoom); // lit at once: the splash warmed it
+    ASSERT_TRUE (showsTheRoom (room));
+    const double lit = meanBrightness (room);
 
+    // The light eases down, and up again: each within seconds.
+    const auto darker = [lit] (const juce::Image& i) { return meanBrightness (i) < lit - 5.0; };
     hostBypass->setValueNotifyingHost (1.0f);
-    runHostLoop (1500); // the light eases down
-    const double bypassed = meanBrightness (window.capture());
+    const double bypassed = meanBrightness (captureWhen (window, darker, 10000));
     EXPECT_LT (bypassed, lit - 5.0);
 
+    const auto lighter = [bypassed] (const juce::Image& i) { return meanBrightness (i) > bypassed + 5.0; };
     hostBypass->setValueNotifyingHost (0.0f);
-    runHostLoop (1500);
-    EXPECT_GT (meanBrightness (window.capture()), bypassed + 5.0);
+    EXPECT_GT (meanBrightness (captureWhen (window, lighter, 10000)), bypassed + 5.0);
 }

@@ -300,10 +300,16 @@ TEST_F (Editor, TheRoomFollowsTheHostWithinATick)
     EXPECT_TRUE (view.powered);
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
-    p().processBlockBypassed (buffer, midi); // the host's bypass
+    p().processBlockBypassed (buffer, midi); // a host's bypass by call
     tick();
     EXPECT_FALSE (view.powered);
     runSilentBlock();
+    tick();
+    EXPECT_TRUE (view.powered);
+    hostSets ("bypass", 1.0f); // the host's bypass button: the "bypass" parameter
+    tick();
+    EXPECT_FALSE (view.powered);
+    hostSets ("bypass", 0.0f);
     tick();
     EXPECT_TRUE (view.powered);
     p().releaseResources();
