@@ -85,6 +85,10 @@ struct AlignedFftw : public FFT::Instance
 private:
     explicit AlignedFftw (int order) : size ((size_t) 1 << order)
     {
+        // FFTW's planner is one per process, shared with every other user of the library in it (another
+        // plug-in in the same host plans with no lock of ours): made thread-safe before our first plan.
+        static std::once_flag threadSafe;
+        std::call_once (threadSafe, [] { fftwf_make_planner_thread_safe(); });
         const std::lock_guard<std::mutex> lock (planLock());
         realBuffer = fftwf_alloc_real (size + 2);
         complexIn = fftwf_alloc_complex (size);
@@ -100,7 +104,7 @@ private:
 
     bool complete() const { return c2cForward != nullptr && c2cInverse != nullptr && r2c != nullptr && c2r != nullptr; }
 
-    // FFTW's planner is not reentrant; every plan made or destroyed here takes this lock.
+    // Our own plans are also made and destroyed one at a time.
     static std::mutex& planLock()
     {
         static std::mutex lock;

@@ -95,6 +95,7 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
         setStatus ({}); // with the newer version now known this refreshes the update note
         announceUpdate (info);
     };
+    core->updateInfoListener = this;
     if (core->latestUpdate.version.isNotEmpty())
         setStatus ({});
 
@@ -190,7 +191,11 @@ VantUi::~VantUi()
     core->tuner.active = false;
     if (updateRequest != nullptr)
         updateRequest->stop();
-    core->onUpdateInfo = nullptr;
+    if (core->updateInfoListener == this)
+    {
+        core->onUpdateInfo = nullptr;
+        core->updateInfoListener = nullptr;
+    }
     if (keepsLastState())
         vant::ToneState::savePreset (params, *metronome, vant::ToneState::lastStateFile());
     masterReference.clear();

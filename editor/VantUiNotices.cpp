@@ -6,6 +6,7 @@
 #include "engine/Version.h"
 #include "online/SiteSettings.h"
 #include "platform/Launch.h"
+#include "platform/Trash.h"
 
 namespace
 {
@@ -275,7 +276,7 @@ void VantUi::confirmDeleteTake (int takeNumber)
 {
     pendingDeleteTake = takeNumber;
     popup.show (NoticePopup::info, "Delete take " + juce::String (takeNumber) + "?",
-                "It goes to the recycle bin, so you can still get it back.",
+                "It goes to " + vant::platform::trashName() + ", so you can still get it back.",
                 { B { "Keep it", 6, false }, B { "Delete", 40, true } });
 }
 

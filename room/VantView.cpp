@@ -357,6 +357,7 @@ void VantView::tick()
 {
     const float stampBefore = fitStamp;
     fitStamp = 0.0f;
+    endNameFieldOffPaper();
 
     // Paper: rescan on entering, then at most once a second.
     if (currentView == "paper" && ! paperEntered)

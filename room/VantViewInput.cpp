@@ -219,6 +219,16 @@ bool VantView::closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> 
     }
     if (view == "tape" && tapePlayer != nullptr && clickTapeDeck (e))
         return true;
+    // The amplifier's own POWER toggle does what the control strip's POWER does.
+    if (view == "amp")
+        if (auto buttons = viewButtons.find (view); buttons != viewButtons.end())
+            if (auto power = buttons->second.find ("power");
+                power != buttons->second.end() && power->second.transformedBy (fitTransform).contains (p))
+            {
+                setPowered (! powered);
+                repaint();
+                return true;
+            }
     if (view == "meter")
         if (const auto* buttons = meterObject())
             for (const auto& [name, box] : *buttons)
@@ -527,6 +537,7 @@ void VantView::toggleStomp (const juce::String& name, bool rightButton, float)
 
 bool VantView::keyPressed (const juce::KeyPress& key)
 {
+    endNameFieldOffPaper();
     if (onKey && onKey (key))
         return true;
     const auto mods = key.getModifiers();

@@ -33,18 +33,28 @@ void VantoroApplication::initialise (const juce::String&)
     vant::platform::catchQuitSignals();
     quitSignalWatch.startTimer (100);
 
-    // One program per user: a second start tells the first and leaves before any window exists.
-    instance = vant::platform::SingleInstance::claim (vant::userDataFolder(),
-                                                      [this] { anotherInstanceStarted ({}); });
-    if (instance == nullptr)
+    // One program per user: a second start tells the first and leaves before any window exists. Only
+    // another program holding the lock stops this one; any other reason the lock cannot be had (a
+    // read-only folder, something else where the lock file should be) is told and the program runs.
+    const auto folder = vant::userDataFolder();
+    auto claim = vant::platform::SingleInstance::claim (folder, [this] { anotherInstanceStarted ({}); });
+    if (claim.heldElsewhere)
     {
-        const bool told = vant::platform::SingleInstance::knockOnRunningInstance (vant::userDataFolder());
-        std::cout << getApplicationName() << (told ? " is already running; it was brought to the front."
-                                                   : " is already running.")
-                  << std::endl;
-        quit();
+        if (vant::platform::SingleInstance::knockOnRunningInstance (folder))
+            std::cout << getApplicationName() << " is already running; it was brought to the front." << std::endl;
+        else
+        {
+            std::cerr << getApplicationName() << ": another program holds the lock in "
+                      << folder.getFullPathName() << " but did not answer; this one stops." << std::endl;
+            setApplicationReturnValue (1);
+        }
+        quitAction();
         return;
     }
+    instance = std::move (claim.instance);
+    if (instance == nullptr)
+        std::cerr << getApplicationName() << ": " << claim.problem << "; starting without the one-copy check."
+                  << std::endl;
     auto window = makeWindow();
     mainWindow.swap (window);
 }

@@ -151,7 +151,8 @@ TEST_F (Callbacks, CardPopupCoreAndRecorderRows)
     editor.supportCard.onClose();
     EXPECT_FALSE (editor.supportCard.isVisible());
 
-    // Update card: the three buttons.
+    // Update card: the three buttons (where the system starts installers).
+    editor.installerHooks.startsInstallers = true;
     editor.updateInfo.version = "0.7.0";
     editor.updateInfo.sha256 = juce::String::repeatedString ("0", 64);
     editor.updateCard.showReady (editor.updateInfo);

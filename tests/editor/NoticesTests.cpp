@@ -172,7 +172,7 @@ TEST_F (Notices, ConfirmationCardsAndTheirActions)
     auto& editor = makePlugin();
     editor.confirmDeleteTake (7);
     EXPECT_EQ (editor.popup.title, "Delete take 7?");
-    EXPECT_EQ (editor.popup.message, "It goes to the recycle bin, so you can still get it back.");
+    EXPECT_EQ (editor.popup.message, "It goes to the Trash, so you can still get it back.");
     ASSERT_EQ (editor.popup.buttons.size(), 2u);
     EXPECT_EQ (editor.popup.buttons[1].actionId, 40u);
     EXPECT_TRUE (editor.popup.buttons[1].primary);

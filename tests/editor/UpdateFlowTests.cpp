@@ -75,6 +75,7 @@ struct UpdateFlow : EditorFixture
     {
         auto& ui = makeStandalone();
         ui.openPage = [this] (const juce::String& url) { opened.add (url); return true; };
+        ui.installerHooks.startsInstallers = true; // the standalone where installers are started
         return ui;
     }
     VantUi& plugin (bool hostIsJuceApp = false)
@@ -104,6 +105,7 @@ TEST (UpdateText, OfferTextTrimsTheNotesAndNamesWhatHappensNext)
         const auto info = record ({}, {}, notes);
         EXPECT_EQ (VantUi::updateOfferText (info, true), juce::String (start) + install) << notes;
         EXPECT_EQ (VantUi::updateOfferText (info, false), juce::String (start) + site) << notes;
+        EXPECT_EQ (VantUi::updateOfferText (info, false, false), juce::String (start) + "\n\nGet it from the site.") << notes;
     }
 }
 
@@ -198,6 +200,43 @@ TEST_F (UpdateFlow, ThePluginOffersTheSiteAndNeverLeavesTheOffer)
         EXPECT_FALSE (ZB::Updater::pendingFile().exists());
         EXPECT_EQ (editor.updateCard.statusText(), "Could not schedule the installer. Choose try again.");
     }
+}
+
+// The standalone program as it is built here (Linux): it never downloads or starts an installer and
+// offers the new version as the plug-in does; "get it" and "Update now" open the page through the
+// launcher, and even the update card's buttons start and schedule nothing.
+TEST_F (UpdateFlow, HereTheStandaloneOffersTheSiteAndNeverStartsAnInstaller)
+{
+    core->latestUpdate = record ("https://example.invalid/setup.exe", goodSha, "Faster amps");
+    core->latestUpdate.page = "https://example.invalid/releases/0.7.0";
+    auto& editor = makeStandalone(); // with the program's own installer hooks
+    editor.openPage = [this] (const juce::String& url) { opened.add (url); return true; };
+    int starts = 0;
+    editor.installerHooks.startProgram = [&starts] (const juce::File&, const juce::StringArray&) { return ++starts > 0; };
+    ASSERT_FALSE (editor.installerHooks.startsInstallers);
+    EXPECT_FALSE (editor.canInstallHere (core->latestUpdate));
+
+    editor.setStatus ({});
+    EXPECT_EQ (note().headline, "0.7.0 is out");
+    EXPECT_EQ (note().body, "Vantoro 0.7.0 is out - Faster amps.\n\nGet it from the site.");
+    EXPECT_EQ (note().firstAction, "get it");
+    editor.view->onNoteAction (true);
+    editor.handlePopupAction (8); // "Update now" on the card
+    EXPECT_EQ (opened.size(), 2);
+    EXPECT_EQ (opened.joinIntoString (" "), core->latestUpdate.page + " " + core->latestUpdate.page);
+    EXPECT_EQ (editor.updateState, 0);
+    EXPECT_FALSE (editor.updateRunning);
+    EXPECT_EQ (editor.updateRequest, nullptr) << "no download";
+
+    editor.updateInfo = core->latestUpdate;
+    editor.scheduleInstallOnNextStart();
+    EXPECT_FALSE (ZB::Updater::pendingFile().exists());
+    editor.updateCard.showReady (editor.updateInfo);
+    editor.updateCard.onInstallNow();
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 5000));
+    EXPECT_EQ (starts, 0);
+    EXPECT_FALSE (ZB::Updater::pendingFile().exists());
+    EXPECT_FALSE (ZB::Updater::updatesFolder().exists()) << "nothing downloaded";
 }
 
 TEST_F (UpdateFlow, ThePluginsSavedInstallerCheckEndsInItsFailureText)

@@ -38,6 +38,9 @@ TEST (PluginEditor, OpensOnTheRoomAndReopensTenTimesWithItIntactWhileAudioRuns)
     auto plugin = loadVantoroPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     AudioRunner audio (*plugin);
+    // The host's own look and the face of its default text, before the room is built.
+    const auto* hostLook = &juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto hostFace = juce::Font (15.0f).getTypefacePtr();
 
     auto window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (40, 40));
     ASSERT_NE (window->editor, nullptr);
@@ -47,6 +50,9 @@ TEST (PluginEditor, OpensOnTheRoomAndReopensTenTimesWithItIntactWhileAudioRuns)
     const auto room = settledCapture (*window, showsTheRoom);
     runHostLoopUntil ([&] { return juce::Time::getMillisecondCounter() - opened >= (juce::uint32) firstOpenMs; }, firstOpenMs);
     EXPECT_GT (audio.blocks - blocksBefore, 200); // the audio went on while the room was built
+    // The room's embedded faces live in the plug-in's own copy of JUCE: the host's stay as they were.
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), hostLook);
+    EXPECT_EQ (juce::Font (15.0f).getTypefacePtr(), hostFace);
 
     EXPECT_EQ (window->getWidth(), 1064);
     EXPECT_EQ (window->getHeight(), 588);
@@ -163,8 +169,8 @@ TEST (PluginEditor, TwoInstancesEachShowTheirOwnRoom)
     runHostLoop (50);
 }
 
-// The host's own bypass (not the engine's "bypass"): the plug-in stops processing and the room goes
-// dark; taken off again, the room lights up.
+// The host's bypass is the plug-in's "bypass": switched on, the room goes dark; taken off again, the
+// room lights up.
 TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
 {
     if (! hasDisplay())
@@ -173,6 +179,7 @@ TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
     ASSERT_NE (plugin, nullptr);
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass, findParameter (*plugin, "bypass"));
     AudioRunner audio (*plugin);
     HostWindow window (*plugin, { 0, 0 });
     const auto litRoom = settledCapture (window, showsTheRoom);

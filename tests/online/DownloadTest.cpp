@@ -98,6 +98,42 @@ TEST_F (DownloadFixture, StopsWhenMoreBytesArriveThanAnnounced)
     EXPECT_FALSE (partFile (d.sha256).exists());
 }
 
+// The size cap holds with or without a Content-Length: an announced size above it is refused before
+// anything is written, and a reply with no length stops as soon as it passes the cap.
+TEST_F (DownloadFixture, NeverKeepsMoreThanTheCap)
+{
+    auto body = bytes;
+    juce::int64 announce = -1;
+    vant::test::ScopedStreamFactory factory ([body, &announce] (const ZB::Net::HttpRequest&) {
+        auto s = std::make_shared<vant::test::FakeStream>();
+        s->body = body;
+        s->announced = announce;
+        return s;
+    });
+    d.download = "https://example.invalid/installer";
+    d.maxBytes = 100000; // half the reply
+    for (juce::int64 length : { (juce::int64) -1, (juce::int64) bytes.getSize() })
+    {
+        SCOPED_TRACE (length);
+        announce = length;
+        const auto reports = runDownload (d);
+        ASSERT_FALSE (reports.empty());
+        EXPECT_TRUE (reports.back().failed);
+        EXPECT_EQ (reports.back().message, "The download did not pass its checks. Choose retry.");
+        for (const auto& r : reports)
+            EXPECT_FALSE (r.message.startsWith ("Downloading") && length > 0) << "nothing written: " << r.message;
+        EXPECT_FALSE (partFile (d.sha256).exists());
+        EXPECT_FALSE (installerPathInUpdates (d.version).exists());
+    }
+
+    // Under the cap the same reply, with no length, downloads and checks.
+    d.maxBytes = (juce::int64) bytes.getSize();
+    announce = -1;
+    const auto reports = runDownload (d);
+    ASSERT_FALSE (reports.empty());
+    EXPECT_TRUE (reports.back().ready) << reports.back().message;
+}
+
 TEST_F (DownloadFixture, DownloadsResumesRestartsAndChecksOverHttps)
 {
     VANT_REQUIRE_HTTPS();

@@ -191,12 +191,12 @@ TEST_F (TakeFixture, DeleteMovesEveryFileToTheTrashWithInfoFiles)
         EXPECT_TRUE (info.contains ("\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT"))) << info;
     }
     EXPECT_EQ (core.recorder.lastTake, nullptr);
-    EXPECT_EQ (view->deck.takeMessage, "take 1 deleted - it is in the recycle bin");
+    EXPECT_EQ (view->deck.takeMessage, "take 1 deleted - it is in the Trash");
     view->deck.recentReadTime = 0;
     for (const auto& e : view->recentEntries())
         EXPECT_FALSE (e.take);
     auto image = view->renderTapeScreen();
-    EXPECT_GT (textMatch (image, "take 1 deleted - it is in the recycle bin", { 1260, 372, 520, 38 }, tapeFont (30, false), amber, juce::Justification::centredLeft, true), 0.97f);
+    EXPECT_GT (textMatch (image, "take 1 deleted - it is in the Trash", { 1260, 372, 520, 38 }, tapeFont (30, false), amber, juce::Justification::centredLeft, true), 0.97f);
 
     // The message clears 6 s after it first showed, and the panel goes.
     view->tickTapeDeck();

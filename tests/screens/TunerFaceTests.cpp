@@ -128,6 +128,27 @@ TEST_F (Tuner, NeedleStopsAtTheScaleEnd)
     EXPECT_EQ (tunerTargetText (tuner(), r), "TARGET A2  /  +80.0 CENTS");
 }
 
+// The deviation with one decimal: a reading that rounds to zero reads "0.0", never "-0.0" or "+0.0".
+TEST_F (Tuner, TargetCentsRoundingToZeroReadZero)
+{
+    press (4);
+    auto r = room.view->tunerReading;
+    r.fresh = r.hasPitch = true;
+    r.nearestNote = r.targetNote = 45;
+    r.stringIndex = 1;
+    const struct
+    {
+        double cents;
+        const char* shown;
+    } cases[] = { { -0.04, "0.0" }, { 0.04, "0.0" }, { -0.0, "0.0" }, { 0.0, "0.0" }, { -0.26, "-0.3" },
+                  { 0.06, "+0.1" }, { -12.34, "-12.3" }, { 3.0, "+3.0" } };
+    for (const auto& c : cases)
+    {
+        r.centsFromTarget = c.cents;
+        EXPECT_EQ (tunerTargetText (tuner(), r), "TARGET A2  /  " + juce::String (c.shown) + " CENTS") << c.cents;
+    }
+}
+
 TEST_F (Tuner, MuteSilencesTheGuitarOnlyWhileTheTunerIsActive)
 {
     press (1);

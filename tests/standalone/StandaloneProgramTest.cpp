@@ -172,10 +172,11 @@ TEST (StandaloneProgram, OpensTheRememberedJackDeviceAndPlaysTheGuitar)
 
     JackProbe probe (server.name, 440.0, 0.25f, 48000 * 3);
     ASSERT_TRUE (probe.isOpen());
-    ASSERT_TRUE (waitUntil ([&] { return probe.portsNamed ("Vantoro:").size() >= 3; }, 90000))
+    ASSERT_TRUE (waitUntil ([&] { return probe.portsNamed ("Vantoro:").size() >= 4; }, 90000))
         << "the program never opened its JACK ports";
+    // One input port per capture port of the server (two here), as the README says.
     const auto ports = probe.portsNamed ("Vantoro:");
-    for (auto* name : { "Vantoro:in_1", "Vantoro:out_1", "Vantoro:out_2" })
+    for (auto* name : { "Vantoro:in_1", "Vantoro:in_2", "Vantoro:out_1", "Vantoro:out_2" })
         EXPECT_TRUE (ports.contains (name)) << name << " in " << ports.joinIntoString (", ");
 
 

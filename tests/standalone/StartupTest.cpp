@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using vant::test::pumpFor;
 using vant::test::pumpUntil;
 
@@ -42,6 +46,7 @@ struct RecordingLaunch
     ZB::Updater::LaunchHooks hooks()
     {
         ZB::Updater::LaunchHooks h;
+        h.startsInstallers = true; // stands in for a system that starts installers
         h.isStandalone = [] { return true; };
         h.startProgram = [this] (const juce::File& f, const juce::StringArray& a)
         {
@@ -99,6 +104,28 @@ TEST (Startup, AFailedLaunchGoesOnToTheRoomWithTheRetryText)
     ASSERT_NE (main, nullptr);
     EXPECT_EQ (main->editor.updateState, 5);
     EXPECT_EQ (main->editor.updateStatus, "Could not start the scheduled update. Choose try again.");
+}
+
+// Here (Linux) the program starts no installer: even a scheduled one with a matching file is left
+// alone, and the start-up goes on to the room without looking for it.
+TEST (Startup, HereAScheduledInstallerIsNeverStarted)
+{
+    vant::test::TempHome home;
+    scheduleUpdate();
+    const auto saved = ZB::Updater::pendingFile().loadFileAsString();
+    auto hooks = ZB::Updater::defaultLaunchHooks();
+    ASSERT_FALSE (hooks.startsInstallers);
+    bool started = false;
+    hooks.startProgram = [&started] (const juce::File&, const juce::StringArray&) { return started = true; };
+    VantoroApplication::MainWindow window (hooks);
+    auto seen = messagesUntil (window, [&] { return window.mainComponent != nullptr || window.content() != nullptr; }, 20000);
+    seen.removeEmptyStrings();
+    auto* main = window.content();
+    ASSERT_NE (main, nullptr);
+    EXPECT_FALSE (started);
+    EXPECT_FALSE (seen.contains ("Checking for a scheduled update...")) << seen.joinIntoString (" | ");
+    EXPECT_EQ (main->editor.updateState, 0);
+    EXPECT_EQ (ZB::Updater::pendingFile().loadFileAsString(), saved);
 }
 
 TEST (Startup, TheRoomIsSwappedInOnlyWhenTheBarHasReachedItsEnd)
@@ -185,8 +212,65 @@ TEST (Application, ASecondStartRaisesTheFirst)
     app.makeWindow = [] { return std::unique_ptr<VantoroApplication::MainWindow>(); };
     app.initialise ({});
     ASSERT_NE (app.instance, nullptr);
-    EXPECT_EQ (vant::platform::SingleInstance::claim (vant::userDataFolder(), [] {}), nullptr);
+    EXPECT_TRUE (vant::platform::SingleInstance::claim (vant::userDataFolder(), [] {}).heldElsewhere);
     EXPECT_TRUE (vant::platform::SingleInstance::knockOnRunningInstance (vant::userDataFolder()));
     EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 20000));
+
     app.shutdown();
+}
+
+namespace
+{
+// One start of the application object: whether it made its window, how often it quit and with what.
+struct StartOutcome
+{
+    int windows = 0, quits = 0, returnValue = -1;
+    bool holdsTheLock = false;
+};
+
+StartOutcome startApplication()
+{
+    VantoroApplication app;
+    StartOutcome outcome;
+    app.quitAction = [&] { ++outcome.quits; };
+    app.makeWindow = [&] { ++outcome.windows; return std::unique_ptr<VantoroApplication::MainWindow>(); };
+    app.initialise ({});
+    outcome.returnValue = app.getApplicationReturnValue();
+    outcome.holdsTheLock = app.instance != nullptr;
+    app.shutdown();
+    return outcome;
+}
+} // namespace
+
+// A lock that cannot be had for any reason but another program holding it does not stop the start;
+// a lock held by a program that never answers stops it without calling it "already running".
+TEST (Application, OnlyAnotherProgramHoldingTheLockStopsTheStart)
+{
+    vant::test::TempHome home;
+    const auto lock = vant::userDataFolder().getChildFile (".instance.lock");
+    lock.createDirectory(); // where the lock file should be
+    auto outcome = startApplication();
+    EXPECT_EQ (outcome.windows, 1) << "the program starts";
+    EXPECT_EQ (outcome.quits, 0);
+    EXPECT_FALSE (outcome.holdsTheLock);
+
+    lock.deleteRecursively();
+    const int held = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0); // a program holding the lock with no socket
+    outcome = startApplication();
+    EXPECT_EQ (outcome.windows, 0);
+    EXPECT_EQ (outcome.quits, 1);
+    EXPECT_EQ (outcome.returnValue, 1);
+    ::close (held);
+
+    // Held by a program that answers: it is told, and this one quits cleanly without a window.
+    int raised = 0;
+    auto first = vant::platform::SingleInstance::claim (vant::userDataFolder(), [&] { ++raised; });
+    ASSERT_NE (first.instance, nullptr);
+    outcome = startApplication();
+    EXPECT_EQ (outcome.windows, 0);
+    EXPECT_EQ (outcome.quits, 1);
+    EXPECT_EQ (outcome.returnValue, 0);
+    EXPECT_TRUE (pumpUntil ([&] { return raised == 1; }, 20000));
 }
