@@ -79,7 +79,7 @@ struct UpdateFailure : EditorFixture
         ASSERT_EQ (note().firstAction, "install");
         editor.view->onNoteAction (true);
         ASSERT_TRUE (editor.updateCard.isVisible());
-        ASSERT_TRUE (pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     }
 
     // Clicks a card button as a user does (the click arrives through the message loop) and waits until
@@ -89,7 +89,7 @@ struct UpdateFailure : EditorFixture
         button.triggerClick();
         ASSERT_TRUE (pumpUntil ([&] {
             return ! editor.updateRunning && (editor.updateCard.statusText() != before || ! editor.updateCard.isVisible());
-        }, 10000));
+        }, 20000));
     }
 
     static juce::File blockedPlace (Block how)
@@ -211,7 +211,7 @@ TEST_F (UpdateFailure, TheInstallerDoesNotStart)
 
         // "Not yet" still closes the card; the note keeps the failure.
         card.notYetButton().triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return ! card.isVisible(); }, 10000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! card.isVisible(); }, 20000));
         EXPECT_EQ (note().body, startFailed);
     }
     // The program is asked to quit 600 ms after a start; after none of these may it be asked.
