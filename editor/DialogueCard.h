@@ -2,6 +2,7 @@
 
 #include "editor/DialogueFlow.h"
 #include "editor/OverlayDrawing.h"
+#include "room/UiClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,7 +56,7 @@ public:
     juce::Rectangle<float> cardBounds (double t) const;
     bool isTyped() const;
     float scale() const;
-    double nowMs() const { return clock ? clock() : juce::Time::getMillisecondCounterHiRes(); }
+    double nowMs() const { return clock ? clock() : ZB::UiClock::nowHiResMs(); }
     juce::Rectangle<int> repaintArea (juce::Rectangle<float> r) const;
 
     // The glide's timing curve: the cubic Bezier (0.65, 0) (0.3, 1), solved by 16 halvings.

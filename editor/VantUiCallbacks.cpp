@@ -136,7 +136,7 @@ void VantUi::installOverlayCallbacks()
 
     auto& card = guide.dialogueCard;
     card.onAnswer = [this] (int choice) {
-        guideDriver().answer (choice, guideSituation(), juce::Time::getMillisecondCounterHiRes());
+        guideDriver().answer (choice, guideSituation(), ZB::UiClock::nowHiResMs());
     };
     card.onClose = [this] { endDialogue(); };
     card.onRestart = [this] { restartGuide(); };

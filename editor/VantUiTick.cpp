@@ -135,7 +135,7 @@ void VantUi::tickGuide()
 {
     if (view == nullptr)
         return;
-    guideDriver().tick (guideSituation(), juce::Time::getMillisecondCounterHiRes());
+    guideDriver().tick (guideSituation(), ZB::UiClock::nowHiResMs());
 }
 
 void VantUi::restartGuide()
@@ -150,7 +150,7 @@ void VantUi::restartGuide()
         view->repaint();
     }
     dialogue.isPlugin = isPlugin;
-    guideDriver().restart (guideSituation(), juce::Time::getMillisecondCounterHiRes());
+    guideDriver().restart (guideSituation(), ZB::UiClock::nowHiResMs());
 }
 
 void VantUi::endDialogue() { guideDriver().endDialogue (guideSituation()); }

@@ -6,6 +6,7 @@
 #include "plugin/ZbProcessor.h"
 #include "room/ArtImage.h"
 #include "room/StartupView.h"
+#include "room/UiClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +190,7 @@ void ZbEditor::resized()
     if (! applyingLimits)
         triggerAsyncUpdate();
     sizeSavePending = true;
-    lastResizeMs = juce::Time::getMillisecondCounter();
+    lastResizeMs = ZB::UiClock::nowMs();
     // The host keeps the size with the project: a changed size is non-parameter state.
     if (processor.setEditorSize (getWidth(), getHeight()))
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
@@ -230,7 +231,7 @@ void ZbEditor::lightRoomNow()
 void ZbEditor::timerCallback()
 {
     // The window file, 750 ms after the last resize step (the first tick after opening writes it).
-    if (sizeSavePending && juce::Time::getMillisecondCounter() - lastResizeMs >= saveDelayMs)
+    if (sizeSavePending && ZB::UiClock::nowMs() - lastResizeMs >= saveDelayMs)
         saveSizeIfPending();
 
     if (++tickCount >= displayCheckTicks)

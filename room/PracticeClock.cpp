@@ -172,17 +172,17 @@ int clockButtonAt (const std::vector<ClockButton>& buttons, juce::Point<float> p
 
 juce::String VantView::clockText() const
 {
-    return clock.text (juce::Time::getMillisecondCounterHiRes(), juce::Time::getCurrentTime());
+    return clock.text (ZB::UiClock::nowHiResMs(), ZB::UiClock::wallTime());
 }
 
 void VantView::tickClock()
 {
-    clock.tick (juce::Time::getMillisecondCounterHiRes());
+    clock.tick (ZB::UiClock::nowHiResMs());
 }
 
 void VantView::applyClockButton (int id)
 {
-    clock.press (id, juce::Time::getMillisecondCounterHiRes());
+    clock.press (id, ZB::UiClock::nowHiResMs());
 }
 
 std::vector<ClockButton> VantView::clockButtons() const

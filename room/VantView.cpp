@@ -280,7 +280,7 @@ void VantView::tickTuner()
     if (! active)
         return;
     tunerReading = pitchDetector->detect();
-    applyTunerReading (tunerReading, juce::Time::getMillisecondCounterHiRes());
+    applyTunerReading (tunerReading, ZB::UiClock::nowHiResMs());
     repaintLiveRegion();
 }
 
@@ -357,6 +357,7 @@ void VantView::tick()
 {
     const float stampBefore = fitStamp;
     fitStamp = 0.0f;
+    endNameFieldOffPaper();
 
     // Paper: rescan on entering, then at most once a second.
     if (currentView == "paper" && ! paperEntered)

@@ -10,6 +10,7 @@
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
 #include "room/TextFieldModel.h"
+#include "room/UiClock.h"
 #include "screens/MetronomePanelState.h"
 #include "screens/ScreenSlots.h"
 #include "screens/ToneBrowserState.h"
@@ -65,7 +66,7 @@ public:
     int pedalIndex (const juce::String& name) const;
     juce::Slider* sliderFor (const juce::String& id) const;
 
-    // Later room features; entry points kept with their names.
+    // The sticky note: the editor's status and message notes, and the close view that shows the note.
     void showNote (int colour, const juce::String& headline, const juce::String& body, const juce::String& firstAction,
                    const juce::String& secondAction, bool held);
     void showMessageNote (const juce::String& text);
@@ -108,7 +109,8 @@ public:
     void repaintLiveRegion();
     float trackPositionAt (juce::Point<float> viewPoint) const;
 
-    // Later room Parts (lights, clock, frames, notes) and the room screens: empty entry points for now.
+    // The room's lamp patches and drawn LED glows, the sticky note, the picture frames, the clock and the
+    // meter, each in the room and in its close view; the lights over the "above" view and the close-ups.
     bool paintLampPatch (juce::Graphics& g, const juce::String& view, const juce::String& name, float opacity);
     void paintLedGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float alpha);
     void paintRoomNote (juce::Graphics& g);
@@ -127,6 +129,8 @@ public:
     void paintTwelveStepLadders (juce::Graphics& g, const juce::String& view, float opacity);
     void paintMeterLadders (juce::Graphics& g, const std::vector<juce::Point<float>>& leds, const juce::String& view,
                             float opacity, float glowRadius);
+    // The screens' painters, and what the paint, input and tick handlers call of the picture frames,
+    // the clock, the tuner face, the tape deck, the metronome panel and the paper.
     void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTunerFace (juce::Graphics& g);
@@ -203,6 +207,9 @@ public:
     juce::String paperCacheKey() const;
     bool keyPaper (const juce::KeyPress& key);
     void tickPaper();
+    // The tone-name field is edited only on the paper: once another view shows, it loses the focus
+    // (its text stays). Keys and the 16 ms tick call it first, wherever the view was changed.
+    void endNameFieldOffPaper();
     ScreenSlots screenSlots;
     MetronomePanelState metronomePanelState;
     ToneBrowserState paper;
@@ -364,7 +371,7 @@ public:
     float strobePhase = 0.0f;
 
     // Practice clock (timer, time of day, countdown); advanced by tickClock on the 16 ms timer.
-    PracticeClock clock { juce::Time::getMillisecondCounterHiRes() };
+    PracticeClock clock { ZB::UiClock::nowHiResMs() };
     juce::String clockText() const;
 
     // Fit: plate pixels -> view pixels (cover, centred across, bottom aligned).

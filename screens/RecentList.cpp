@@ -142,7 +142,7 @@ void VantView::paintRecentList (juce::Graphics& g, const ZB::Tape::Song* song)
             const float bx = nameX + 190, bw = nameW - 200, gLen = 0.3f * bw;
             g.setColour (dark);
             g.fillRect (bx, y + h - 22, bw, 8.0f);
-            const float start = bx - gLen + (float) (juce::Time::getMillisecondCounter() % 1100u) * (gLen + bw) / 1100.0f;
+            const float start = bx - gLen + (float) (ZB::UiClock::nowMs() % 1100u) * (gLen + bw) / 1100.0f;
             const float from = juce::jmax (start, bx), to = juce::jmin (start + gLen, bx + bw);
             if (to - from >= 0)
             {
@@ -305,7 +305,7 @@ void VantView::clickRecentRow (int row, juce::Point<float> p)
     }
     else if (song != nullptr && song->path == e.file)
     {
-        deck.deletedCheckTime = juce::Time::getMillisecondCounter() - 1001u;
+        deck.deletedCheckTime = ZB::UiClock::nowMs() - 1001u;
         dropDeletedSong();
     }
     else
@@ -375,7 +375,7 @@ void VantView::removeSelectedRecent()
 
 void VantView::dropDeletedSong()
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     if (now - deck.deletedCheckTime < 1000u)
         return;
     deck.deletedCheckTime = now;

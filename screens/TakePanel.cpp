@@ -33,7 +33,7 @@ bool VantView::isTakePanelShown() const
 
 bool VantView::takeBlinkOn() const
 {
-    return takeRecorder != nullptr && takeRecorder->recording.load() && takeBlinkPhaseOn (juce::Time::getMillisecondCounter());
+    return takeRecorder != nullptr && takeRecorder->recording.load() && takeBlinkPhaseOn (ZB::UiClock::nowMs());
 }
 
 void VantView::paintTakePanel (juce::Graphics& g, juce::Colour amber, juce::Colour dim, juce::Colour dark)
@@ -124,7 +124,7 @@ bool VantView::clickTakePanel (juce::Point<float> p)
             if (p.x >= takeButtons[j].x && p.x < takeButtons[j].x + takeButtons[j].w && p.y >= 456 && p.y < 512)
             {
                 deck.takeButtonIndex = j;
-                deck.takeButtonTime = juce::Time::getMillisecondCounter();
+                deck.takeButtonTime = ZB::UiClock::nowMs();
                 pressTakeButton (j);
                 break;
             }
@@ -365,6 +365,6 @@ void VantView::deleteTake (int takeNumber)
     ZB::Tape::forgetSong (playback.getFullPathName());
     deck.recentReadTime = 0;
     takeRecorder->lastTake.reset();
-    deck.takeMessage = "take " + juce::String (takeNumber) + " deleted - it is in the recycle bin";
+    deck.takeMessage = "take " + juce::String (takeNumber) + " deleted - it is in " + vant::platform::trashName();
     repaint();
 }

@@ -336,7 +336,8 @@ void VantView::pressTapeButton (const juce::String& name)
 
 bool VantView::toggleTapePlayback()
 {
-    if (currentView == "metronome" || tapePlayer == nullptr || deck.entryBox != 0 || tapePlayer->currentSong() == nullptr)
+    if (currentView == "metronome" || tapePlayer == nullptr || paper.nameFieldFocused || deck.entryBox != 0
+        || tapePlayer->currentSong() == nullptr)
         return false;
     if (tapePlayer->playing.load())
         pauseTape();
@@ -431,7 +432,7 @@ void VantView::tickTapeDeck()
         repaintLiveRegion();
     listFinishedTake();
     dropDeletedSong();
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     if (deck.takeMessage != deck.takeMessageSeen)
     {
         deck.takeMessageSeen = deck.takeMessage;

@@ -52,7 +52,7 @@ void VantView::rescanTones()
                        + juce::String (f.getLastModificationTime().toMilliseconds()));
     lines.sort (false);
     const auto fingerprint = lines.joinIntoString ("\n") + "\n";
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     if (fingerprint == p.toneFingerprint)
     {
         p.lastToneScanMs = now;
@@ -80,7 +80,7 @@ void VantView::rescanTones()
 void VantView::showPaperMessage (const juce::String& text)
 {
     paper.paperMessage = text;
-    paper.paperMessageUntilMs = juce::Time::getMillisecondCounter() + 1800;
+    paper.paperMessageUntilMs = ZB::UiClock::nowMs() + 1800;
 }
 
 void VantView::saveToneFromPaper()

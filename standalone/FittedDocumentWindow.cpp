@@ -2,6 +2,7 @@
 
 #include "core/SafeXml.h"
 #include "editor/EditorSizing.h"
+#include "room/UiClock.h"
 
 #include <cmath>
 
@@ -184,7 +185,7 @@ void FittedDocumentWindow::markBoundsChanged()
         return;
     pendingBounds = getBounds();
     boundsDirty = true;
-    changeTime = juce::Time::getMillisecondCounter();
+    changeTime = ZB::UiClock::nowMs();
 }
 
 void FittedDocumentWindow::resized()
@@ -204,7 +205,7 @@ void FittedDocumentWindow::tickBounds()
     // A window dragged off its display is pulled back once the user lets go.
     if (! juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         refitToDisplay();
-    if (boundsDirty && juce::Time::getMillisecondCounter() - changeTime >= saveDelayMs
+    if (boundsDirty && ZB::UiClock::nowMs() - changeTime >= saveDelayMs
         && saveWindowBounds (stateFile, pendingBounds))
         boundsDirty = false;
 }
