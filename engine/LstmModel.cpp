@@ -42,7 +42,7 @@ bool LstmModel::load (const void* data, std::size_t size)
     const std::size_t gateStride = alignedFloats (static_cast<std::size_t> (gates));
     const std::size_t unitStride = alignedFloats (static_cast<std::size_t> (hp));
     const std::size_t total = gateStride * (static_cast<std::size_t> (c) + static_cast<std::size_t> (hp) + 2)
-                              + unitStride * 5;
+                              + unitStride * (1 + 2 * stateCount);
 
     auto* raw = static_cast<float*> (std::aligned_alloc (64, total * sizeof (float)));
     if (raw == nullptr)
@@ -61,8 +61,6 @@ bool LstmModel::load (const void* data, std::size_t size)
     float* dense = gateScratch + gateStride;
     float* hState = dense + unitStride;
     float* cState = hState + unitStride;
-    float* hSecond = cState + unitStride;
-    float* cSecond = hSecond + unitStride;
 
     // Row j of the file (gate q = j / H, unit u = j % H) lands at padded gate index q x Hp + u.
     const auto padded = [h, hp] (int j) { return (j / h) * hp + j % h; };
@@ -92,10 +90,12 @@ bool LstmModel::load (const void* data, std::size_t size)
     hidden = h;
     inputs = c;
     storage = std::move (block);
-    view = v;
-    secondView = v;
-    secondView.hidden = hSecond;
-    secondView.cell = cSecond;
+    for (int k = 0; k < stateCount; ++k)
+    {
+        views[k] = v;
+        views[k].hidden = hState + 2 * k * unitStride;
+        views[k].cell = views[k].hidden + unitStride;
+    }
     return true;
 }
 
@@ -104,8 +104,8 @@ void LstmModel::clear() noexcept
     hidden = 0;
     inputs = 0;
     storage.reset();
-    view = {};
-    secondView = {};
+    for (auto& each : views)
+        each = {};
 }
 
 float LstmModel::stepReference (float x, const float* conditioning, int conditioningCount) noexcept
@@ -114,18 +114,26 @@ float LstmModel::stepReference (float x, const float* conditioning, int conditio
         return x;
     float u[maxInputs];
     gatherInputs (u, x, conditioning, conditioningCount);
-    return lstm::stepScalar (view, u);
+    return lstm::stepScalar (views[0], u);
 }
 
 void LstmModel::reset() noexcept
 {
     if (hidden <= 0)
         return;
-    for (const auto* v : { &view, &secondView })
+    for (const auto& v : views)
     {
-        std::fill (v->hidden, v->hidden + v->paddedHidden, 0.0f);
-        std::fill (v->cell, v->cell + v->paddedHidden, 0.0f);
+        std::fill (v.hidden, v.hidden + v.paddedHidden, 0.0f);
+        std::fill (v.cell, v.cell + v.paddedHidden, 0.0f);
     }
+}
+
+void LstmModel::copyState (int from, int to) noexcept
+{
+    if (hidden <= 0 || from == to || from < 0 || to < 0 || from >= stateCount || to >= stateCount)
+        return;
+    std::copy (views[from].hidden, views[from].hidden + views[from].paddedHidden, views[to].hidden);
+    std::copy (views[from].cell, views[from].cell + views[from].paddedHidden, views[to].cell);
 }
 
 void LstmModel::useKernel (lstm::Kernel k) noexcept

@@ -44,13 +44,14 @@ public:
             return x;
         float u[maxInputs];
         gatherInputs (u, x, conditioning, conditioningCount);
-        return stepFunction (view, u);
+        return stepFunction (views[0], u);
     }
 
-    // Two steps at once on the model's two states: the first state steps on x0, the second on x1. A model
-    // run at twice the chain rate (ModelOversampling.h) steps each state on every other sample: the
-    // first on the even ones, the second on the odd ones, so both see the recurrence at the rate the
-    // model was trained at. An empty model returns its inputs.
+    // Two steps at once on the model's second and third states: the second steps on x0, the third on
+    // x1. A model run at twice the chain rate (ModelOversampling.h) steps each of them on every other
+    // sample, the second on the even ones and the third on the odd ones, so both see the recurrence at
+    // the rate the model was trained at. step() keeps its own first state for the chain-rate path. An
+    // empty model returns its inputs.
     void stepPair (float x0, float x1, const float* conditioning, int conditioningCount, float& y0, float& y1) noexcept
     {
         if (hidden <= 0)
@@ -61,15 +62,22 @@ public:
         }
         float u[maxInputs];
         gatherInputs (u, x0, conditioning, conditioningCount);
-        y0 = stepFunction (view, u);
+        y0 = stepFunction (views[1], u);
         u[0] = x1;
-        y1 = stepFunction (secondView, u);
+        y1 = stepFunction (views[2], u);
     }
+
+    // The states: 0 is step()'s, 1 and 2 are stepPair()'s.
+    static constexpr int stateCount = 3;
+
+    // Copies one state's hidden and cell values over another's (a path that starts from where the
+    // other one stands); indices outside 0..stateCount-1 do nothing.
+    void copyState (int from, int to) noexcept;
 
     // The same step through the plain scalar kernel, whatever kernel is selected.
     float stepReference (float x, const float* conditioning = nullptr, int conditioningCount = 0) noexcept;
 
-    // Sets the hidden and cell states (both pairs) to 0.
+    // Sets every hidden and cell state to 0.
     void reset() noexcept;
 
     // Chooses the step kernel; an unsupported kernel falls back to the scalar one. New models start
@@ -92,9 +100,8 @@ private:
 
     int hidden = 0;
     int inputs = 0;
-    std::unique_ptr<float, FreeDeleter> storage; // every array of `view`, 64-byte aligned
-    lstm::View view;
-    lstm::View secondView; // the same weights with the second hidden and cell state
+    std::unique_ptr<float, FreeDeleter> storage; // every array of `views`, 64-byte aligned
+    lstm::View views[stateCount];               // the same weights and scratch, each with its own state
     lstm::Kernel selected = lstm::bestKernel();
     lstm::StepFunction stepFunction = lstm::functionFor (lstm::bestKernel());
 };

@@ -1,11 +1,27 @@
 #pragma once
 
+// Header only: every function here runs several times per sample and is inlined into the engine's loops.
+
+#include <cmath>
+
 namespace vant
 {
-// The component models (drive, both amplifiers) run at twice the chain rate, which is the rate they
-// were trained at (tools/sound, 96 kHz for a 48 kHz chain): a model's harmonics up to twice the chain's
-// Nyquist frequency are then filtered away instead of folding back into the band. Each model's input
-// goes up through a HalfBandUp and the bend, its output comes back through a HalfBandDown.
+namespace halfband
+{
+// Elliptic half-band coefficients (tools/sound/halfband.py), dealt to the even branch and the odd
+// branch in turn. Chain rate to 2x: 4 coefficients, pass band to 20 kHz, -65 dB from 28 kHz.
+constexpr float chainStage[4] = { 0.0896980282f, 0.3109193874f, 0.5773502692f, 0.8506697714f };
+// 2x to 4x, around the bend: 2 coefficients, pass band to 20 kHz, -71 dB from 76 kHz.
+constexpr float bendStage[2] = { 0.1266204357f, 0.5657957152f };
+
+constexpr float inputLimit = 16.0f;
+} // namespace halfband
+
+// What every component model (drive, both amplifiers) sits between in the engine: a HalfBandUp to
+// twice the chain rate, the HeadroomBend there, and either a HalfBandDown back to the chain rate before
+// the model, or the model stepped on the even and the odd samples (two states, each at the chain rate
+// it was trained at) and a HalfBandDown after it, so what the bend and the model make up to twice the
+// chain's Nyquist frequency is filtered away instead of folding back into the band.
 //
 // Each half-band stage is a pair of allpass chains (polyphase IIR, coefficients from
 // tools/sound/halfband.py): flat within 0.001 dB to 20 kHz at a 48 kHz chain, images and folds from
@@ -33,7 +49,13 @@ public:
     void reset() noexcept { *this = HalfBandUp(); }
     // Inputs beyond 16 full scale (where the bend is flat to float precision) count as 16, and a
     // sample that is not a number as 0, so the filters' states stay finite.
-    void process (float x, float& even, float& odd) noexcept;
+    void process (float x, float& even, float& odd) noexcept
+    {
+        using namespace halfband;
+        x = x >= -inputLimit && x <= inputLimit ? x : (x > inputLimit ? inputLimit : (x < -inputLimit ? -inputLimit : 0.0f));
+        even = sections[2].run (chainStage[2], sections[0].run (chainStage[0], x));
+        odd = sections[3].run (chainStage[3], sections[1].run (chainStage[1], x));
+    }
 
 private:
     HalfBandAllpass sections[4];
@@ -44,7 +66,14 @@ class HalfBandDown
 {
 public:
     void reset() noexcept { *this = HalfBandDown(); }
-    float process (float even, float odd) noexcept;
+    float process (float even, float odd) noexcept
+    {
+        using namespace halfband;
+        const float a = sections[2].run (chainStage[2], sections[0].run (chainStage[0], even));
+        const float b = sections[3].run (chainStage[3], sections[1].run (chainStage[1], lastOdd));
+        lastOdd = odd;
+        return 0.5f * (a + b);
+    }
 
 private:
     HalfBandAllpass sections[4];
@@ -53,8 +82,8 @@ private:
 
 // The bend in front of every component model, for a signal at twice the chain rate: up to full scale
 // the signal passes, past it it bends smoothly (slope 1 at the knee) towards `ceiling`, so no input
-// trim or drive level feeds a model what it never saw. The models learnt pushed playing (up to 4 full
-// scale) through this same bend (tools/sound/dataset.py, front). The curve itself runs at twice the
+// trim or drive level feeds a model what it never saw. The models learnt pushed playing through this
+// same curve (tools/sound/dataset.py, front). The curve itself runs at twice the
 // model rate between a second, wider half-band pair, so its own harmonics do not fold back either: a
 // 997 Hz tone at 4 full scale bent at 48 kHz left its folds 50 dB under the tone, at 4x 95 dB under.
 class HeadroomBend
@@ -63,10 +92,23 @@ public:
     // 1.2: past it the amplifier models' level for a held tone stops rising and begins to fall.
     static constexpr float ceiling = 1.2f;
 
-    static float curve (float x) noexcept; // the static curve
+    static float curve (float x) noexcept // the static curve
+    {
+        constexpr float span = ceiling - 1.0f;
+        const float a = std::abs (x);
+        return a <= 1.0f ? x : std::copysign (1.0f + span * std::tanh ((a - 1.0f) / span), x);
+    }
 
     void reset() noexcept { *this = HeadroomBend(); }
-    float process (float x) noexcept; // one sample in and one out, at twice the chain rate
+    float process (float x) noexcept // one sample in and one out, at twice the chain rate
+    {
+        using namespace halfband;
+        const float even = curve (up[0].run (bendStage[0], x));
+        const float odd = curve (up[1].run (bendStage[1], x));
+        const float y = 0.5f * (down[0].run (bendStage[0], even) + down[1].run (bendStage[1], lastOdd));
+        lastOdd = odd;
+        return y;
+    }
 
 private:
     HalfBandAllpass up[2], down[2];

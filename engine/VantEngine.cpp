@@ -95,6 +95,9 @@ void VantEngine::prepare (double sampleRate, int blockSize)
     preRamp (gateMixRamp, gateOn || muteMode ? 1.0f : 0.0f);
     preRamp (muteRamp, gateOn && muteMode ? 0.0f : 1.0f);
     preRamp (compMixRamp, params.compOn ? 1.0f : 0.0f);
+    for (auto* mix : { &driveRateMix, &ampRateMix })
+        mix->reset (LinearRamp::lengthFor (chainRate, 0.01)); // 10 ms: both model paths run while it moves
+    chooseModelRate (wantsDoubleRate(), true);
     const auto postRamp = [&] (LinearRamp& ramp, float value) {
         ramp.reset (LinearRamp::lengthFor (r, 0.02));
         ramp.setCurrentAndTarget (value);
@@ -350,6 +353,7 @@ void VantEngine::preChainTargets() noexcept
 void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noexcept
 {
     preChainTargets();
+    chooseModelRate (wantsDoubleRate(), false);
     const bool full = fullChain.load (std::memory_order_relaxed);
     const bool compOn = params.compOn;
     const bool driveLoaded = driveModel.isLoaded();

@@ -158,11 +158,17 @@ public:
     float lastReverbDecay = -1.0f;
     float lastGateThreshDb = 1.0e9f, lastGateDepthDb = 1.0e9f, lastGateReleaseMs = -1.0f;
 
-    // The component models at twice the chain rate: the drive's and the amplifiers' way up, bend and
-    // way down, and the low-drive blend's delay to match (the two sections' 3 + 3 chain samples).
+    // The component models' input bend at four times the chain rate, and the models themselves at the
+    // chain rate or, for a tone with a lot of gain (wantsDoubleRate), at twice it (ModelOversampling.h):
+    // the drive's and the amplifiers' way up and bend (shared by both rates), the chain-rate path's way
+    // down before its models, the doubled path's way down after its models, the mix between the two
+    // (0 chain rate, 1 doubled; one ramp for each section), and the low-drive blend's delay to match
+    // the two sections' 3 + 3 chain samples.
     HalfBandUp driveUp, ampUp;
     HeadroomBend driveBend, ampBend;
+    HalfBandDown driveChainDown, ampChainDown;
     HalfBandDown driveDown, ampLeftDown, ampRightDown;
+    LinearRamp driveRateMix, ampRateMix;
     static constexpr int blendDelaySamples = 6;
     float blendDelay[blendDelaySamples] {};
     int blendDelayPos = 0;
@@ -226,6 +232,8 @@ private:
     void resetCompressor() noexcept;
     float compressorStep (float x) noexcept;
     float compressorGain() const noexcept;
+    bool wantsDoubleRate() const noexcept;                          // the tone's gain asks for doubled models
+    void chooseModelRate (bool doubled, bool immediately) noexcept; // starts the fade (or jumps) to that rate
     float driveSection (float x, float c) noexcept;                 // one chain sample through the drive model
     void ampSection (float y, float& left, float& right) noexcept; // one chain sample through both amplifiers
     float fullChainAStep (float x) noexcept;

@@ -2,6 +2,8 @@
 // model-rate converters.
 #include "engine/VantEngine.h"
 
+#include "engine/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,17 +47,72 @@ juce::dsp::Convolution& VantEngine::convolution (Conv which) noexcept
 
 //==============================================================================
 // Models.
-// The drive and amplifier models run at twice the chain rate (ModelOversampling.h): per chain sample
-// the input goes up to an even and an odd sample, both bent, each model steps its two states on them,
-// and its two outputs come back down to one.
+// Every component model's input goes up to twice the chain rate and through the bend there (which
+// runs at four times the chain rate inside), so the bend's harmonics do not fold back. Then either the
+// bent signal comes back down and the model steps once at the chain rate (its first state), or the
+// model steps its two other states on the even and the odd samples and its output comes back down, so
+// its own harmonics up to twice the chain's Nyquist frequency are filtered away too. The doubled path
+// costs two model steps per chain sample; the chain-rate path is left clean enough for tones with
+// little gain, so only tones with a lot of gain pay for it. While the mix moves both paths run.
+//
+// 3 dB past 0 dB of input trim, or the drive on at 0.9 or more: what feeds the models harder than
+// the default tone (drive 0.8, trim 0), whose rest at 997 Hz stays below -75 dBc at the chain rate.
+constexpr float doubleRateTrimDb = 3.0f;
+constexpr float doubleRateDrive = 0.9f;
+
+bool VantEngine::wantsDoubleRate() const noexcept
+{
+    const float trimDb = dsp::finiteOr (params.inputTrimDb, toneDefault (ToneField::inputTrimDb));
+    const float dist = dsp::finiteOr (params.dist, toneDefault (ToneField::dist));
+    return trimDb > doubleRateTrimDb || (params.driveOn && dist >= doubleRateDrive);
+}
+
+void VantEngine::chooseModelRate (bool doubled, bool immediately) noexcept
+{
+    const float target = doubled ? 1.0f : 0.0f;
+    if (immediately)
+    {
+        driveRateMix.setCurrentAndTarget (target);
+        ampRateMix.setCurrentAndTarget (target);
+        return;
+    }
+    if (target == driveRateMix.target)
+        return;
+    // The path that starts takes over the states of the one that runs, so it starts warm.
+    for (auto* m : { &driveModel, &ampLeftModel, &ampRightModel })
+    {
+        if (doubled && driveRateMix.current == 0.0f)
+        {
+            m->copyState (0, 1);
+            m->copyState (0, 2);
+        }
+        else if (! doubled && driveRateMix.current == 1.0f)
+            m->copyState (1, 0);
+    }
+    driveRateMix.setTarget (target);
+    ampRateMix.setTarget (target);
+}
+
 float VantEngine::driveSection (float x, float c) noexcept
 {
-    float even, odd, a, b;
+    float even, odd;
     driveUp.process (x, even, odd);
-    even = driveBend.process (even); // the bend runs the even sample first, so not inside one call's arguments
+    even = driveBend.process (even); // the even sample first, so not inside one call's arguments
     odd = driveBend.process (odd);
-    driveModel.stepPair (even, odd, &c, 1, a, b);
-    return driveDown.process (a, b);
+    const float bent = driveChainDown.process (even, odd);
+    const float mix = driveRateMix.next();
+    float single = 0.0f, doubled = 0.0f;
+    if (mix < 1.0f)
+        single = driveModel.step (bent, &c, 1);
+    if (mix > 0.0f)
+    {
+        float a, b;
+        driveModel.stepPair (even, odd, &c, 1, a, b);
+        doubled = driveDown.process (a, b);
+    }
+    else
+        driveDown.process (single, single); // kept near the signal for when the doubled path starts
+    return single + mix * (doubled - single);
 }
 
 void VantEngine::ampSection (float y, float& left, float& right) noexcept
@@ -64,20 +121,30 @@ void VantEngine::ampSection (float y, float& left, float& right) noexcept
     left = right = y;
     if (! leftLoaded && ! rightLoaded)
         return;
-    float even, odd, a, b;
+    float even, odd;
     ampUp.process (y, even, odd);
     even = ampBend.process (even);
     odd = ampBend.process (odd);
+    const float bent = ampChainDown.process (even, odd);
+    const float mix = ampRateMix.next();
+    const auto run = [&] (LstmModel& model, HalfBandDown& down) {
+        float single = 0.0f, doubled = 0.0f;
+        if (mix < 1.0f)
+            single = model.step (bent);
+        if (mix > 0.0f)
+        {
+            float a, b;
+            model.stepPair (even, odd, nullptr, 0, a, b);
+            doubled = down.process (a, b);
+        }
+        else
+            down.process (single, single);
+        return single + mix * (doubled - single);
+    };
     if (leftLoaded)
-    {
-        ampLeftModel.stepPair (even, odd, nullptr, 0, a, b);
-        left = ampLeftDown.process (a, b);
-    }
+        left = run (ampLeftModel, ampLeftDown);
     if (rightLoaded)
-    {
-        ampRightModel.stepPair (even, odd, nullptr, 0, a, b);
-        right = ampRightDown.process (a, b);
-    }
+        right = run (ampRightModel, ampRightDown);
 }
 
 float VantEngine::fullChainAStep (float x) noexcept { return fullChainModelA.step (x); }
@@ -91,7 +158,7 @@ void VantEngine::resetModels() noexcept
         up->reset();
     for (auto* bend : { &driveBend, &ampBend })
         bend->reset();
-    for (auto* down : { &driveDown, &ampLeftDown, &ampRightDown })
+    for (auto* down : { &driveChainDown, &ampChainDown, &driveDown, &ampLeftDown, &ampRightDown })
         down->reset();
     std::fill (std::begin (blendDelay), std::end (blendDelay), 0.0f);
     blendDelayPos = 0;

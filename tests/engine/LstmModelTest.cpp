@@ -203,8 +203,9 @@ TEST (LstmModel, VectorKernelsMatchTheScalarReference)
     }
 }
 
-// The pair step keeps two states apart: each output equals that of a model of its own stepped on its
-// own input stream, on every kernel, and a reset clears both; an empty model passes both inputs.
+// The pair step keeps two states apart (and apart from step()'s): each output equals that of a model of
+// its own stepped on its own input stream, on every kernel; a copied state steps on from where its
+// source stood, and a reset clears every state; an empty model passes both inputs.
 TEST (LstmModel, PairStepRunsTwoIndependentStates)
 {
     const auto bytes = vant::writeZbm (randomWeights (24, 2, 11, 2.0f));
@@ -227,6 +228,8 @@ TEST (LstmModel, PairStepRunsTwoIndependentStates)
                 EXPECT_EQ (y0, first.step (x0, &cond, 1)) << i;
                 EXPECT_EQ (y1, second.step (x1, &cond, 1)) << i;
             }
+            pair.copyState (2, 0);
+            EXPECT_EQ (pair.step (0.3f, &cond, 1), second.step (0.3f, &cond, 1));
             for (auto* m : { &pair, &first, &second })
                 m->reset();
         }

@@ -61,7 +61,7 @@ class ModelRunner:
         self.knob = knob
 
     def __call__(self, batch):
-        """The model as the engine runs it (twice the chain rate, bent input, engine activations)."""
+        """The model as the engine runs it for the default tone (bent input, chain rate, engine activations)."""
         return dataset.run_as_engine(self.model, batch, self.knob if self.model[0].shape[1] > 1 else None)
 
 

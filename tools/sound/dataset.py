@@ -31,7 +31,7 @@ def knob_track(rng, n):
 def front(x, rate):
     """What the engine feeds a model at rate for the chain-rate (48 kHz) signal x: at 48 kHz the bend run at
     4x; at 96 kHz (a model run at twice the chain rate) the chain-rate signal raised to 2x and bent
-    there at 4x the chain rate (tools/sound/halfband.py, engine/HeadroomBend.cpp)."""
+    there at 4x the chain rate (tools/sound/halfband.py, engine/ModelOversampling.h)."""
     if rate == guitar.RATE:
         return halfband.engine_bend(x).astype(np.float32)
     return halfband.bend_2x(halfband.to_double(x)).astype(np.float32)
@@ -62,7 +62,7 @@ def amp_input(rng, seconds, rate):
 
 
 # Pushed playing: a share of the clips is raised to a peak of 0..+9.5 dBFS (1 to 3 full scale); every model
-# input goes through the engine's bend (towards 1.2 past full scale, engine/HeadroomBend.cpp), so the
+# input goes through the engine's bend (towards 1.2 past full scale, engine/ModelOversampling.h), so the
 # models learn the flattened peaks they are fed over everything the input trim and level can feed them.
 LOUD_SHARE = 0.3
 LOUD_PEAK_DB = (0.0, 9.5)
@@ -152,14 +152,20 @@ def make_sweeps(model, clips, seconds, seed, rate=guitar.RATE):
     return np.stack(xs).astype(np.float32), np.stack(ys).astype(np.float32)
 
 
-MODEL_RATE = 2 * guitar.RATE  # the engine runs every component model at twice the chain rate
+MODEL_RATE = 2 * guitar.RATE  # the rate of the engine's doubled models (tones with a lot of gain)
 
 
-def run_as_engine(model, x, knob=None):
-    """A ZBM1 model (zbm.read_zbm) on chain-rate clips x [B, N] as the engine runs it: up to twice the chain
-    rate and bent, each of its two states on every other sample (with the engine's activations), and back
-    down. knob: None, or the drive's knob value for every sample."""
+def run_as_engine(model, x, knob=None, doubled=False):
+    """A ZBM1 model (zbm.read_zbm) on chain-rate clips x [B, N] as the engine runs it (with its
+    activations): the input bent at 4x and back at the chain rate, the model stepped once per sample;
+    or, doubled, the input up to twice the chain rate and bent there, each of the model's two states on
+    every other sample, and the output back down. knob: None, or the drive's knob value for every
+    sample."""
     x = np.atleast_2d(x)
+    if not doubled:
+        xb = np.stack([front(v, guitar.RATE) for v in x])
+        cond = None if knob is None else np.full(xb.shape + (1,), knob, np.float32)
+        return zbm.run_reference(model, xb, cond)
     x2 = np.stack([front(v, MODEL_RATE) for v in x])
     y2 = np.empty_like(x2)
     for phase in (0, 1):

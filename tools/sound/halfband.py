@@ -1,4 +1,4 @@
-"""The engine's 4x bend (engine/HeadroomBend.cpp): its half-band coefficients and a model of it in numpy.
+"""The engine's 4x bend (engine/ModelOversampling.h): its half-band coefficients and a model of it in numpy.
 
   /usr/bin/python3 tools/sound/halfband.py     # prints the coefficients, stop bands, delay and rests
 
