@@ -371,7 +371,8 @@ void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noe
         const float c = conditioning (driveAmountPre.next());
 
         const float lv = levelRamp.next();
-        float y = lv * (driveLoaded ? driveSection (x, c) : x);
+        const float rateMix = driveRateMix.next();
+        float y = lv * (driveLoaded ? driveSection (x, c, rateMix) : x);
         const float e = driveOnPre.next();
 
         // Low drive: blend the amplifier towards a soft tanh of the input, which the drive model alone
@@ -422,13 +423,15 @@ void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noe
         for (int i = 0; i < n; ++i)
         {
             float l, r;
-            ampSection (preModel[i], l, r);
+            const float rateMix = ampRateMix.next();
+            ampSection (preModel[i], rateMix, l, r);
             ampL[i] = l;
             ampR[i] = r;
-            // The blend's tanh waits as long as the two model sections delay the amplifiers.
-            const float f = blendDelay[blendDelayPos];
+            // The doubled sections are 3 + 3 chain samples late; the blend's tanh waits as long.
+            const float late = blendDelay[blendDelayPos];
             blendDelay[blendDelayPos] = blendF[i];
             blendDelayPos = blendDelayPos + 1 < blendDelaySamples ? blendDelayPos + 1 : 0;
+            const float f = blendF[i] + rateMix * (late - blendF[i]);
             const float k = blendK[i];
             outL[i] = k < 1.0f ? f + k * (l - f) : l;
             outR[i] = k < 1.0f ? f + k * (r - f) : r;

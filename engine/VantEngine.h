@@ -158,15 +158,13 @@ public:
     float lastReverbDecay = -1.0f;
     float lastGateThreshDb = 1.0e9f, lastGateDepthDb = 1.0e9f, lastGateReleaseMs = -1.0f;
 
-    // The component models' input bend at four times the chain rate, and the models themselves at the
-    // chain rate or, for a tone with a lot of gain (wantsDoubleRate), at twice it (ModelOversampling.h):
-    // the drive's and the amplifiers' way up and bend (shared by both rates), the chain-rate path's way
-    // down before its models, the doubled path's way down after its models, the mix between the two
-    // (0 chain rate, 1 doubled; one ramp for each section), and the low-drive blend's delay to match
-    // the two sections' 3 + 3 chain samples.
+    // The component models at twice the chain rate for a tone with a lot of gain (wantsDoubleRate;
+    // ModelOversampling.h): the drive's and the amplifiers' way up and bend, their way down after the
+    // models, the mix between the chain-rate and the doubled path (0 chain rate, 1 doubled; one ramp
+    // for each section), and the low-drive blend's delay to match the doubled sections' 3 + 3 chain
+    // samples.
     HalfBandUp driveUp, ampUp;
     HeadroomBend driveBend, ampBend;
-    HalfBandDown driveChainDown, ampChainDown;
     HalfBandDown driveDown, ampLeftDown, ampRightDown;
     LinearRamp driveRateMix, ampRateMix;
     static constexpr int blendDelaySamples = 6;
@@ -234,8 +232,9 @@ private:
     float compressorGain() const noexcept;
     bool wantsDoubleRate() const noexcept;                          // the tone's gain asks for doubled models
     void chooseModelRate (bool doubled, bool immediately) noexcept; // starts the fade (or jumps) to that rate
-    float driveSection (float x, float c) noexcept;                 // one chain sample through the drive model
-    void ampSection (float y, float& left, float& right) noexcept; // one chain sample through both amplifiers
+    void resetDoubledFilters() noexcept;
+    float driveSection (float x, float c, float mix) noexcept;                 // one chain sample through the drive model
+    void ampSection (float y, float mix, float& left, float& right) noexcept; // one chain sample through both amplifiers
     float fullChainAStep (float x) noexcept;
     float fullChainBStep (float x) noexcept;
     void convolvePiece (Conv which, float* data, int n) noexcept; // n <= maxConvolutionBlock

@@ -47,13 +47,14 @@ juce::dsp::Convolution& VantEngine::convolution (Conv which) noexcept
 
 //==============================================================================
 // Models.
-// Every component model's input goes up to twice the chain rate and through the bend there (which
-// runs at four times the chain rate inside), so the bend's harmonics do not fold back. Then either the
-// bent signal comes back down and the model steps once at the chain rate (its first state), or the
-// model steps its two other states on the even and the odd samples and its output comes back down, so
-// its own harmonics up to twice the chain's Nyquist frequency are filtered away too. The doubled path
-// costs two model steps per chain sample; the chain-rate path is left clean enough for tones with
-// little gain, so only tones with a lot of gain pay for it. While the mix moves both paths run.
+// Every component model's input bends past full scale (ModelOversampling.h). At the chain rate the
+// bend and the model step once per sample, with no delay. Doubled, the input goes up to twice the chain
+// rate and through the bend there (which runs at four times the chain rate inside), the model steps
+// its two other states on the even and the odd samples, and its output comes back down, so what the
+// bend and the model make up to twice the chain's Nyquist frequency is filtered away instead of
+// folding back; the filters delay each section by about 3 chain samples. Doubling costs two model
+// steps and the filters per chain sample, so only tones with a lot of gain, whose aliases are heard,
+// pay for it. While the mix moves (10 ms) both paths run; outside it only the one that plays.
 //
 // 3 dB past 0 dB of input trim, or the drive on at 0.9 or more: what feeds the models harder than
 // the default tone (drive 0.8, trim 0), whose rest at 997 Hz stays below -75 dBc at the chain rate.
@@ -78,55 +79,65 @@ void VantEngine::chooseModelRate (bool doubled, bool immediately) noexcept
     }
     if (target == driveRateMix.target)
         return;
-    // The path that starts takes over the states of the one that runs, so it starts warm.
-    for (auto* m : { &driveModel, &ampLeftModel, &ampRightModel })
+    // The path that starts takes over the states of the one that plays, so it starts warm; the doubled
+    // path's filters start from silence, under the fade.
+    if (doubled && driveRateMix.current == 0.0f)
     {
-        if (doubled && driveRateMix.current == 0.0f)
+        for (auto* m : { &driveModel, &ampLeftModel, &ampRightModel })
         {
             m->copyState (0, 1);
             m->copyState (0, 2);
         }
-        else if (! doubled && driveRateMix.current == 1.0f)
-            m->copyState (1, 0);
+        resetDoubledFilters();
     }
+    else if (! doubled && driveRateMix.current == 1.0f)
+        for (auto* m : { &driveModel, &ampLeftModel, &ampRightModel })
+            m->copyState (1, 0);
     driveRateMix.setTarget (target);
     ampRateMix.setTarget (target);
 }
 
-float VantEngine::driveSection (float x, float c) noexcept
+void VantEngine::resetDoubledFilters() noexcept
 {
-    float even, odd;
-    driveUp.process (x, even, odd);
-    even = driveBend.process (even); // the even sample first, so not inside one call's arguments
-    odd = driveBend.process (odd);
-    const float bent = driveChainDown.process (even, odd);
-    const float mix = driveRateMix.next();
+    for (auto* up : { &driveUp, &ampUp })
+        up->reset();
+    for (auto* bend : { &driveBend, &ampBend })
+        bend->reset();
+    for (auto* down : { &driveDown, &ampLeftDown, &ampRightDown })
+        down->reset();
+}
+
+float VantEngine::driveSection (float x, float c, float mix) noexcept
+{
     float single = 0.0f, doubled = 0.0f;
     if (mix < 1.0f)
-        single = driveModel.step (bent, &c, 1);
+        single = driveModel.step (HeadroomBend::curve (x), &c, 1);
     if (mix > 0.0f)
     {
-        float a, b;
+        float even, odd, a, b;
+        driveUp.process (x, even, odd);
+        even = driveBend.process (even); // the even sample first, so not inside one call's arguments
+        odd = driveBend.process (odd);
         driveModel.stepPair (even, odd, &c, 1, a, b);
         doubled = driveDown.process (a, b);
     }
-    else
-        driveDown.process (single, single); // kept near the signal for when the doubled path starts
     return single + mix * (doubled - single);
 }
 
-void VantEngine::ampSection (float y, float& left, float& right) noexcept
+void VantEngine::ampSection (float y, float mix, float& left, float& right) noexcept
 {
     const bool leftLoaded = ampLeftModel.isLoaded(), rightLoaded = ampRightModel.isLoaded();
     left = right = y;
     if (! leftLoaded && ! rightLoaded)
         return;
-    float even, odd;
-    ampUp.process (y, even, odd);
-    even = ampBend.process (even);
-    odd = ampBend.process (odd);
-    const float bent = ampChainDown.process (even, odd);
-    const float mix = ampRateMix.next();
+    float even = 0.0f, odd = 0.0f;
+    if (mix > 0.0f)
+    {
+        ampUp.process (y, even, odd);
+        even = ampBend.process (even);
+        odd = ampBend.process (odd);
+    }
+    const float bent = HeadroomBend::curve (y);
     const auto run = [&] (LstmModel& model, HalfBandDown& down) {
         float single = 0.0f, doubled = 0.0f;
         if (mix < 1.0f)
@@ -137,8 +148,6 @@ void VantEngine::ampSection (float y, float& left, float& right) noexcept
             model.stepPair (even, odd, nullptr, 0, a, b);
             doubled = down.process (a, b);
         }
-        else
-            down.process (single, single);
         return single + mix * (doubled - single);
     };
     if (leftLoaded)
@@ -154,12 +163,7 @@ void VantEngine::resetModels() noexcept
 {
     for (auto* m : { &fullChainModelA, &fullChainModelB, &driveModel, &ampLeftModel, &ampRightModel })
         m->reset();
-    for (auto* up : { &driveUp, &ampUp })
-        up->reset();
-    for (auto* bend : { &driveBend, &ampBend })
-        bend->reset();
-    for (auto* down : { &driveChainDown, &ampChainDown, &driveDown, &ampLeftDown, &ampRightDown })
-        down->reset();
+    resetDoubledFilters();
     std::fill (std::begin (blendDelay), std::end (blendDelay), 0.0f);
     blendDelayPos = 0;
 }
