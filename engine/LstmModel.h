@@ -67,8 +67,19 @@ public:
         y1 = stepFunction (views[2], u);
     }
 
-    // The states: 0 is step()'s, 1 and 2 are stepPair()'s.
-    static constexpr int stateCount = 3;
+    // One step on state `state` (1..stateCount-1; anything else steps state 0): a model run at four
+    // times the chain rate steps four states in turn, one on every fourth sample.
+    float stepOn (int state, float x, const float* conditioning, int conditioningCount) noexcept
+    {
+        if (hidden <= 0)
+            return x;
+        float u[maxInputs];
+        gatherInputs (u, x, conditioning, conditioningCount);
+        return stepFunction (views[state > 0 && state < stateCount ? state : 0], u);
+    }
+
+    // The states: 0 is step()'s, 1 and 2 are stepPair()'s, 1..4 stepOn()'s at four times the chain rate.
+    static constexpr int stateCount = 5;
 
     // Copies one state's hidden and cell values over another's (a path that starts from where the
     // other one stands); indices outside 0..stateCount-1 do nothing.

@@ -102,16 +102,30 @@ public:
     void reset() noexcept { *this = HeadroomBend(); }
     float process (float x) noexcept // one sample in and one out, at twice the chain rate
     {
+        float even, odd;
+        upBent (x, even, odd);
+        return down (even, odd);
+    }
+
+    // The two halves of process, for a model run at four times the chain rate between them: one sample
+    // at twice the chain rate up to two bent ones, and two (the model's outputs) back down to one.
+    void upBent (float x, float& even, float& odd) noexcept
+    {
         using namespace halfband;
-        const float even = curve (up[0].run (bendStage[0], x));
-        const float odd = curve (up[1].run (bendStage[1], x));
-        const float y = 0.5f * (down[0].run (bendStage[0], even) + down[1].run (bendStage[1], lastOdd));
+        even = curve (up[0].run (bendStage[0], x));
+        odd = curve (up[1].run (bendStage[1], x));
+    }
+
+    float down (float even, float odd) noexcept
+    {
+        using namespace halfband;
+        const float y = 0.5f * (downs[0].run (bendStage[0], even) + downs[1].run (bendStage[1], lastOdd));
         lastOdd = odd;
         return y;
     }
 
 private:
-    HalfBandAllpass up[2], down[2];
+    HalfBandAllpass up[2], downs[2];
     float lastOdd = 0.0f;
 };
 } // namespace vant

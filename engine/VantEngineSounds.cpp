@@ -83,11 +83,9 @@ void VantEngine::chooseModelRate (bool doubled, bool immediately) noexcept
     // path's filters start from silence, under the fade.
     if (doubled && driveRateMix.current == 0.0f)
     {
-        for (auto* m : { &driveModel, &ampLeftModel, &ampRightModel })
-        {
-            m->copyState (0, 1);
-            m->copyState (0, 2);
-        }
+        for (int state = 1; state < LstmModel::stateCount; ++state)
+            for (auto* m : { &driveModel, &ampLeftModel, &ampRightModel })
+                m->copyState (0, state);
         resetDoubledFilters();
     }
     else if (! doubled && driveRateMix.current == 1.0f)
@@ -114,12 +112,18 @@ float VantEngine::driveSection (float x, float c, float mix) noexcept
         single = driveModel.step (HeadroomBend::curve (x), &c, 1);
     if (mix > 0.0f)
     {
-        float even, odd, a, b;
-        driveUp.process (x, even, odd);
-        even = driveBend.process (even); // the even sample first, so not inside one call's arguments
-        odd = driveBend.process (odd);
-        driveModel.stepPair (even, odd, &c, 1, a, b);
-        doubled = driveDown.process (a, b);
+        // The drive steps at four times the chain rate: it clips hardest, and at twice the chain rate
+        // its folds from past 72 kHz were what was left of a pushed tone's rest (-57 dBc at 0 dBFS in).
+        float half[2], quarter[2], out[2];
+        driveUp.process (x, half[0], half[1]);
+        for (int k = 0; k < 2; ++k)
+        {
+            driveBend.upBent (half[k], quarter[0], quarter[1]);
+            const float a = driveModel.stepOn (1 + 2 * k, quarter[0], &c, 1);
+            const float b = driveModel.stepOn (2 + 2 * k, quarter[1], &c, 1);
+            out[k] = driveBend.down (a, b);
+        }
+        doubled = driveDown.process (out[0], out[1]);
     }
     return single + mix * (doubled - single);
 }

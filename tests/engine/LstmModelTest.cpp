@@ -230,6 +230,8 @@ TEST (LstmModel, PairStepRunsTwoIndependentStates)
             }
             pair.copyState (2, 0);
             EXPECT_EQ (pair.step (0.3f, &cond, 1), second.step (0.3f, &cond, 1));
+            pair.copyState (1, 4);
+            EXPECT_EQ (pair.stepOn (4, -0.2f, &cond, 1), first.step (-0.2f, &cond, 1));
             for (auto* m : { &pair, &first, &second })
                 m->reset();
         }
