@@ -38,7 +38,8 @@ vant::SoundPayload soundSet()
 } // namespace
 
 // With a loaded sound set the whole chain (models, converters, convolutions) runs without a single
-// allocation, at the model rate and with conversion, for calls shorter and longer than the block.
+// allocation, at the model rate and with conversion, for calls shorter and longer than the block, with
+// the models at the chain rate, doubled, and fading between the two.
 TEST (EngineAlloc, LoadedChainNeverAllocates)
 {
     const auto set = soundSet();
@@ -61,6 +62,7 @@ TEST (EngineAlloc, LoadedChainNeverAllocates)
                 for (int round = 0; round < 20; ++round)
                     for (int n : { 1, block / 2 + 1, block, longest })
                     {
+                        e.params.dist = round % 4 < 2 ? 0.3f : 1.0f; // 1.0 doubles the models
                         e.process (in.data(), l.data(), r.data(), n);
                         e.process (in.data(), l.data(), l.data(), n);
                     }
