@@ -17,11 +17,13 @@ constexpr float bendStage[2] = { 0.1266204357f, 0.5657957152f };
 constexpr float inputLimit = 16.0f;
 } // namespace halfband
 
-// What every component model (drive, both amplifiers) sits between in the engine: a HalfBandUp to
-// twice the chain rate, the HeadroomBend there, and either a HalfBandDown back to the chain rate before
-// the model, or the model stepped on the even and the odd samples (two states, each at the chain rate
-// it was trained at) and a HalfBandDown after it, so what the bend and the model make up to twice the
-// chain's Nyquist frequency is filtered away instead of folding back into the band.
+// What a component model (drive, both amplifiers) sits between in the engine when it runs doubled (a
+// tone with a lot of gain; VantEngineSounds.cpp): a HalfBandUp to twice the chain rate, the
+// HeadroomBend there, the model stepped on the even and the odd samples (two states, each at the chain
+// rate it was trained at) and a HalfBandDown after it; the drive steps at four times the chain rate
+// instead, on four states between HeadroomBend's upBent and down. What the bend and the model make up
+// to twice (four times) the chain's Nyquist frequency is then filtered away instead of folding back
+// into the band. At the chain rate a model sits behind HeadroomBend::curve alone, with no delay.
 //
 // Each half-band stage is a pair of allpass chains (polyphase IIR, coefficients from
 // tools/sound/halfband.py): flat within 0.001 dB to 20 kHz at a 48 kHz chain, images and folds from
