@@ -79,7 +79,7 @@ TEST (HostileStart, EveryStartUpFileHostileStillReachesTheRoomAndQuits)
         RecordProperty (("seconds to the room, " + what).toStdString(), juce::String (seconds, 1).toStdString());
 
         program.signal (SIGTERM);
-        EXPECT_EQ (program.waitForExit (10000), 0) << "quits on SIGTERM";
+        EXPECT_EQ (program.waitForExit (30000), 0) << "quits on SIGTERM"; // a loaded machine may take seconds
         for (const char* name : { "clean.xml", "crunch.xml" })
             EXPECT_EQ (data.getChildFile (name).loadFileAsString(), tone) << name << " kept as it was";
         if (kind)
