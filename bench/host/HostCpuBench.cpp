@@ -46,6 +46,29 @@ double measuredSeconds()
 }
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+} // namespace
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's own event loop step
+}
+
+namespace
+{
+// The message loop as a program runs it: waiting for the next event instead of polling (JUCE's
+// runDispatchLoopUntil sleeps a millisecond between polls, a cost of its own). A heartbeat timer makes
+// the wait end soon after the stretch does.
+void runLikeAProgram (int ms)
+{
+    struct Heartbeat : juce::Timer
+    {
+        void timerCallback() override {}
+    } heartbeat;
+    heartbeat.startTimer (100);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
 
 template <typename Condition>
 bool pumpUntil (Condition condition, int ms)
@@ -228,10 +251,10 @@ void BM_PluginAtRest (benchmark::State& state, Row row)
             h.x.setMapped (h.windowHandle(), false);
         if (row == closed)
             h.closeEditor();
-        pump (3000);
+        runLikeAProgram (3000);
         const auto start = std::chrono::steady_clock::now();
         const double t0 = threadCpuSeconds(), p0 = processCpuSeconds();
-        pump ((int) (measuredSeconds() * 1000.0));
+        runLikeAProgram ((int) (measuredSeconds() * 1000.0));
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         thread = 100.0 * (threadCpuSeconds() - t0) / wall;
         process = 100.0 * (processCpuSeconds() - p0) / wall;
