@@ -9,6 +9,7 @@
 #include "editor/VantUi.h"
 #include "standalone/MainComponent.h"
 #include "tests/common/BareDisplay.h"
+#include "tests/common/RepaintRecorder.h"
 #include "tests/standalone/ProcessFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -196,7 +197,7 @@ void measure (benchmark::State& state, const std::function<void (Program&)>& set
         state.SkipWithError ("needs a display and jackd");
         return;
     }
-    double thread = 0.0, process = 0.0;
+    double thread = 0.0, process = 0.0, area = 0.0, paints = 0.0;
     for (auto _ : state)
     {
         Program program;
@@ -207,16 +208,30 @@ void measure (benchmark::State& state, const std::function<void (Program&)>& set
         }
         setUp (program);
         runLikeAProgram (3000); // settle: caches filled, fades done
+        // What the room asks to repaint and how often it is painted (passed on unchanged).
+        auto& view = *program.main->editor.view;
+        auto* recorder = new vant::test::RepaintRecorder (view);
         const auto start = std::chrono::steady_clock::now();
         const double t0 = threadCpuSeconds(), p0 = processCpuSeconds();
-        runLikeAProgram ((int) (measuredSeconds() * 1000.0));
+        juce::int64 asked = 0;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) (measuredSeconds() * 1000.0);
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            runLikeAProgram (100);
+            asked += vant::test::areaOf (recorder->take());
+        }
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         thread = 100.0 * (threadCpuSeconds() - t0) / wall;
         process = 100.0 * (processCpuSeconds() - p0) / wall;
+        area = (double) asked / wall / juce::jmax (1.0, (double) view.getWidth() * view.getHeight());
+        paints = recorder->paints / wall;
+        view.setCachedComponentImage (nullptr);
         state.SetIterationTime (wall);
     }
     state.counters["message_thread_pct"] = thread;
     state.counters["process_pct"] = process;
+    state.counters["room_views_asked_per_s"] = area;
+    state.counters["room_paints_per_s"] = paints;
 }
 
 void showView (Program& p, const juce::String& name)

@@ -27,6 +27,9 @@ struct Pair
             v->lampLevel = 0.9f;
         }
         direct->paintCache.setEnabled (false);
+        // The steps of the warm light and the motes are checked against the room drawn every frame in
+        // RoomRepaintTests; here both draw them where they are, so only the caches differ.
+        cached->paintCache.warmLightSteps = cached->paintCache.moteSteps = false;
         // The practice timer counts from construction: start both at the same moment.
         const double now = juce::Time::getMillisecondCounterHiRes();
         cached->clock = PracticeClock (now);
