@@ -1,5 +1,6 @@
 #pragma once
 
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>

@@ -1,5 +1,6 @@
 #include "core/SafeJson.h"
 
+#include "core/SafeText.h"
 #include "core/SafeXml.h"
 
 #include <cmath>
@@ -136,30 +137,12 @@ juce::var parseSafeJson (const juce::String& text, juce::String* reason)
 
 juce::var parseSafeJsonFile (const juce::File& file, juce::String* reason)
 {
-    if (! file.existsAsFile())
-    {
-        setReason (reason, "no such file");
-        return {};
-    }
-    if (file.getSize() > (juce::int64) SafeJsonLimits::maxBytes)
-    {
-        setReason (reason, "larger than " + juce::String ((int) SafeJsonLimits::maxBytes) + " bytes");
-        return {};
-    }
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-    {
-        setReason (reason, "cannot be read");
+    if (! readOutsideBytes (file, SafeJsonLimits::maxBytes, bytes, reason))
         return {};
-    }
-    auto* data = static_cast<const char*> (bytes.getData());
+    const auto* data = static_cast<const char*> (bytes.getData());
     auto size = bytes.getSize();
-    // A byte-order mark, as some editors write one.
-    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
-    {
-        data += 3;
-        size -= 3;
-    }
+    skipByteOrderMark (data, size);
     return parseSafeJson (data, size, reason);
 }
 

@@ -20,7 +20,8 @@ struct SafeJsonLimits
 
 juce::var parseSafeJson (const char* utf8, std::size_t numBytes, juce::String* reason = nullptr);
 juce::var parseSafeJson (const juce::String& text, juce::String* reason = nullptr);
-// Reads the file only when it is no larger than the cap.
+// Reads the file only when it is a regular file no larger than the cap (platform/OutsideFile.h):
+// a FIFO, device or folder by that name is refused without blocking.
 juce::var parseSafeJsonFile (const juce::File& file, juce::String* reason = nullptr);
 
 // A JSON number as a field's value, clamped to the field's range before any conversion (a double

@@ -1,5 +1,7 @@
 #include "core/SafeXml.h"
 
+#include "core/SafeText.h"
+
 #include <expat.h>
 
 #include <cstring>
@@ -260,22 +262,9 @@ std::unique_ptr<juce::XmlElement> parseSafeXml (const juce::String& text, juce::
 
 std::unique_ptr<juce::XmlElement> parseSafeXmlFile (const juce::File& file, juce::String* reason)
 {
-    if (! file.existsAsFile())
-    {
-        setReason (reason, "no such file");
-        return {};
-    }
-    if (file.getSize() > (juce::int64) SafeXmlLimits::maxBytes)
-    {
-        setReason (reason, "larger than " + juce::String ((int) SafeXmlLimits::maxBytes) + " bytes");
-        return {};
-    }
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-    {
-        setReason (reason, "cannot be read");
+    if (! readOutsideBytes (file, SafeXmlLimits::maxBytes, bytes, reason))
         return {};
-    }
     return parseSafeXml (static_cast<const char*> (bytes.getData()), bytes.getSize(), reason);
 }
 } // namespace vant

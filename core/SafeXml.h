@@ -29,7 +29,8 @@ bool isStrictUtf8 (const char* bytes, std::size_t numBytes);
 std::unique_ptr<juce::XmlElement> parseSafeXml (const char* utf8, std::size_t numBytes,
                                                 juce::String* reason = nullptr);
 std::unique_ptr<juce::XmlElement> parseSafeXml (const juce::String& text, juce::String* reason = nullptr);
-// Reads the file only when it is no larger than the cap.
+// Reads the file only when it is a regular file no larger than the cap (platform/OutsideFile.h):
+// a FIFO, device or folder by that name is refused without blocking.
 std::unique_ptr<juce::XmlElement> parseSafeXmlFile (const juce::File& file, juce::String* reason = nullptr);
 // An attribute of an outside document as a number: `fallback` when it is missing or its text would
 // make JUCE's reader overflow (it sums an exponent's digits in an int, so "1e9999999999" is undefined

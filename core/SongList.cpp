@@ -3,7 +3,11 @@
 #include "core/SafeJson.h"
 #include "core/ToneState.h"
 
+#include "platform/OutsideFile.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <limits>
 
 namespace ZB::Tape
@@ -12,8 +16,17 @@ namespace
 {
 std::int64_t now() { return juce::Time::currentTimeMillis(); }
 
-juce::var entryToVar (const SongEntry& e)
+std::atomic<std::uint32_t> writes { 0 }; // raised by every writeSongList
+
+template <typename T>
+T finiteWithin (T value, T high)
 {
+    return std::isfinite (value) ? juce::jlimit ((T) 0, high, value) : (T) 0;
+}
+
+juce::var entryToVar (const SongEntry& entry)
+{
+    const auto e = clampedEntry (entry);
     auto* object = new juce::DynamicObject();
     object->setProperty ("file", e.file);
     object->setProperty ("name", e.name);
@@ -30,6 +43,17 @@ juce::var entryToVar (const SongEntry& e)
 }
 
 } // namespace
+
+SongEntry clampedEntry (SongEntry e)
+{
+    e.a = finiteWithin (e.a, maxEntrySeconds);
+    e.b = finiteWithin (e.b, maxEntrySeconds);
+    e.speed = finiteWithin (e.speed, maxEntrySpeed);
+    e.ramp = finiteWithin (e.ramp, maxEntryRamp);
+    e.cap = finiteWithin (e.cap, maxEntrySpeed);
+    e.at = juce::jlimit<std::int64_t> (0, maxEntryTime, e.at);
+    return e;
+}
 
 juce::File songListFile()
 {
@@ -69,17 +93,17 @@ std::vector<SongEntry> songListFromParsed (const juce::var& parsed)
         SongEntry e;
         e.file = element.getProperty ("file", {}).toString();
         e.name = element.getProperty ("name", {}).toString();
+        // JUCE's variant conversions, then each number into its range (clampedEntry).
         e.a = (double) element.getProperty ("a", 0.0);
         e.b = (double) element.getProperty ("b", 0.0);
-        e.speed = (float) (double) element.getProperty ("speed", 0.0);
-        e.ramp = (float) (double) element.getProperty ("ramp", 0.0);
-        e.cap = (float) (double) element.getProperty ("cap", 0.0);
+        e.speed = (float) finiteWithin ((double) element.getProperty ("speed", 0.0), (double) maxEntrySpeed);
+        e.ramp = (float) finiteWithin ((double) element.getProperty ("ramp", 0.0), (double) maxEntryRamp);
+        e.cap = (float) finiteWithin ((double) element.getProperty ("cap", 0.0), (double) maxEntrySpeed);
         e.loop = (bool) element.getProperty ("loop", false);
         e.take = (bool) element.getProperty ("take", false);
-        e.at = vant::jsonInt64 (element.getProperty ("at", {}), 0, std::numeric_limits<juce::int64>::min(),
-                                 std::numeric_limits<juce::int64>::max());
+        e.at = vant::jsonInt64 (element.getProperty ("at", {}), 0, 0, maxEntryTime);
         if (e.file.isNotEmpty())
-            list.push_back (std::move (e));
+            list.push_back (clampedEntry (std::move (e)));
     }
     return list;
 }
@@ -101,13 +125,17 @@ void writeSongList (const juce::File& listFile, const std::vector<SongEntry>& en
 {
     if (listFile == juce::File())
         return;
-    // A list that no longer parses is kept beside the new one rather than lost.
-    if (listFile.existsAsFile() && listFile.getSize() > 0 && ! vant::parseSafeJsonFile (listFile).isArray())
-        listFile.copyFileTo (listFile.getSiblingFile (listFile.getFileName() + ".bak"));
+    // A list that no longer parses is kept beside the new one rather than lost. It is moved, not
+    // copied: a huge file would otherwise be copied byte for byte.
+    if (vant::platform::isRegularFile (listFile) && listFile.getSize() > 0 && ! vant::parseSafeJsonFile (listFile).isArray())
+        listFile.moveFileTo (listFile.getSiblingFile (listFile.getFileName() + ".bak"));
 
     listFile.getParentDirectory().createDirectory();
     listFile.replaceWithText (songListToJson (entries), false, false, nullptr); // failures are ignored
+    writes.fetch_add (1);
 }
+
+std::uint32_t songListWrites() noexcept { return writes.load(); }
 
 void storeSongEntry (const juce::File& listFile, SongEntry entry)
 {

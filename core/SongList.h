@@ -29,6 +29,15 @@ struct SongEntry
 inline constexpr int maxSongEntries = 20;
 inline constexpr int maxTakeEntries = 10;
 
+// The range each number of an entry is kept in, when read and when written, so a list the program
+// writes always reads back the same: times in seconds (far beyond any song or take), speeds as
+// factors, and the time stored up to the last millisecond of the year 9999. A value that is not a
+// finite number becomes the low end (0).
+inline constexpr double maxEntrySeconds = 1.0e6;
+inline constexpr float maxEntrySpeed = 4.0f, maxEntryRamp = 1.0f;
+inline constexpr std::int64_t maxEntryTime = 253402300799999;
+SongEntry clampedEntry (SongEntry entry);
+
 // "tape.json" in the data folder (not created); juce::File() when there is no data folder.
 juce::File songListFile();
 
@@ -39,6 +48,10 @@ void storeSongEntry (SongEntry entry);
 bool touchSongEntry (const juce::String& path);
 void addTakeEntry (const juce::String& file, const juce::String& name, double lengthSeconds);
 void forgetSong (const juce::String& path);
+
+// How many times this process has written a song list so far: a reader that keeps a copy reads again
+// when the count moved (other processes' writes it finds by reading again from time to time).
+std::uint32_t songListWrites() noexcept;
 
 // The same over a given file, for tests and tools.
 std::vector<SongEntry> readSongList (const juce::File& listFile);

@@ -93,8 +93,11 @@ public:
     std::unique_ptr<CoreUpdateService> updateService;
     // The newest update record received (message thread only); default until the first arrives.
     UpdateCheck::Info latestUpdate;
-    // Called on the message thread with each record received; the editor clears it when it goes.
+    // Called on the message thread with each record received. `updateInfoListener` names who set it
+    // (an editor): an editor that goes clears both only while they are still its own, so another
+    // editor on the same core keeps hearing of new versions.
     std::function<void (const UpdateCheck::Info&)> onUpdateInfo;
+    const void* updateInfoListener = nullptr;
 
     std::atomic<bool> rateMismatch { false }; // prepared rate differs from the model rate by more than 1 Hz
     std::atomic<double> deviceRate { 48000.0 }; // Hz, as given to the last prepare

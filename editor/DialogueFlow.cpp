@@ -1,5 +1,7 @@
 #include "editor/DialogueFlow.h"
 
+#include "core/SafeText.h"
+
 #include <cstdlib>
 
 namespace
@@ -13,7 +15,7 @@ bool readVersionedPair (const juce::File& file, long& value)
     if (! file.existsAsFile())
         return false;
     juce::StringArray fields;
-    fields.addTokens (file.loadFileAsString(), ":", {});
+    fields.addTokens (vant::readSafeTextFile (file), ":", {});
     if (fields.size() != 2 || leadingInteger (fields[0]) != 1)
         return false;
     value = leadingInteger (fields[1]);
@@ -144,7 +146,7 @@ int readOnboardedCount (const juce::File& marker)
 {
     if (marker == juce::File() || ! marker.existsAsFile())
         return 0;
-    return (int) juce::jmax (1L, leadingInteger (marker.loadFileAsString()));
+    return (int) juce::jmax (1L, leadingInteger (vant::readSafeTextFile (marker)));
 }
 
 juce::File progressStageFile (const juce::File& marker) { return siblingNamed (marker, "-progress"); }

@@ -1,7 +1,11 @@
 #include "editor/EditorSizing.h"
 
+#include "engine/SoundFileReader.h"
+#include "room/FileChoosers.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vant
 {
@@ -13,8 +17,13 @@ FittedSize fitSizeWithin (int w, int h, int availableW, int availableH)
     return { std::max (1, (int) std::floor ((double) w * scale)), std::max (1, (int) std::floor ((double) h * scale)) };
 }
 
+juce::String songChooserPatterns()
+{
+    return chooserPatterns (juce::StringArray (songFileExtensions, (int) std::size (songFileExtensions)));
+}
+
 std::unique_ptr<juce::FileChooser> makeSongChooser (const juce::File& start)
 {
-    return std::make_unique<juce::FileChooser> (songChooserTitle, start, songChooserPatterns);
+    return std::make_unique<juce::FileChooser> (songChooserTitle, start, songChooserPatterns());
 }
 } // namespace vant

@@ -19,7 +19,8 @@ FittedSize fitSizeWithin (int w, int h, int availableW, int availableH);
 // it until its asynchronous dialog has finished and launches it itself.
 std::unique_ptr<juce::FileChooser> makeSongChooser (const juce::File& start);
 
-// The title and file patterns of the song chooser.
+// The title and file patterns of the song chooser: every format the song reader reads, each pattern
+// in lower and upper case ("*.wav;*.WAV;*.mp3;*.MP3;...").
 inline constexpr const char* songChooserTitle = "A song for the tape machine";
-inline constexpr const char* songChooserPatterns = "*.wav;*.mp3;*.flac;*.ogg;*.aif;*.aiff;*.wma;*.m4a";
+juce::String songChooserPatterns();
 } // namespace vant

@@ -3,13 +3,25 @@
 #include "online/SiteSettings.h"
 #include "platform/Launch.h"
 #include "room/ArtImage.h"
+#include "room/RoomHelpers.h"
+
+namespace
+{
+// A coordinate of the office's art files, clamped as the room's are (the art is a few thousand
+// pixels across); 0 for anything that is not a number.
+float officeCoordinate (const juce::var& v)
+{
+    constexpr double limit = 1 << 16;
+    return (float) vant::jsonNumber (v, 0.0, -limit, limit);
+}
+} // namespace
 
 juce::Rectangle<float> readBox (const juce::var& value)
 {
     const auto* a = value.getArray();
     if (a == nullptr || a->size() < 4)
         return {};
-    auto n = [a] (int i) { return (float) (double) a->getReference (i); };
+    auto n = [a] (int i) { return officeCoordinate (a->getReference (i)); };
     return { n (0), n (1), n (2) - n (0), n (3) - n (1) };
 }
 
@@ -22,7 +34,7 @@ void readQuad (const juce::var& value, OfficeQuad& points)
     {
         const auto* p = a->getReference (i).getArray();
         if (p != nullptr && p->size() >= 2)
-            points[(size_t) i] = { (float) (double) p->getReference (0), (float) (double) p->getReference (1) };
+            points[(size_t) i] = { officeCoordinate (p->getReference (0)), officeCoordinate (p->getReference (1)) };
     }
 }
 
@@ -65,7 +77,7 @@ void OfficeView::buildScene (const juce::File& uiFolder)
     phonePicture = loadArtImage (uiFolder.getChildFile ("office_phone.png"));
 
     noteEntries.clear();
-    const auto notes = juce::JSON::parse (uiFolder.getChildFile ("office_note.json").loadFileAsString());
+    const auto notes = ZB::RoomHelpers::parseJsonFile (uiFolder.getChildFile ("office_note.json"));
     if (notes.isObject())
     {
         for (const char* colour : { "yellow", "blue", "pink" })
@@ -74,7 +86,7 @@ void OfficeView::buildScene (const juce::File& uiFolder)
             const auto* box = described["box"].getArray();
             if (box == nullptr || box->size() < 4)
                 continue;
-            auto n = [box] (int i) { return (int) (double) box->getReference (i); };
+            auto n = [box] (int i) { return ZB::RoomHelpers::artInt (box->getReference (i)); };
             OfficeNoteEntry entry;
             entry.box = { n (0), n (1), n (2) - n (0), n (3) - n (1) };
             readQuad (described["quad"], entry.quad);
@@ -86,7 +98,7 @@ void OfficeView::buildScene (const juce::File& uiFolder)
     }
 
     const auto descriptionFile = uiFolder.getChildFile ("office.json");
-    const auto office = juce::JSON::parse (descriptionFile.loadFileAsString());
+    const auto office = ZB::RoomHelpers::parseJsonFile (descriptionFile);
     phoneBox = readBox (office["wide"]["phone_box"]);
     const auto phone = office["phone"];
     phoneBody = readBox (phone["body"]);
@@ -97,7 +109,7 @@ void OfficeView::buildScene (const juce::File& uiFolder)
     redLamp = readBox (phone["lamps"]["red"]);
     greenLamp = readBox (phone["lamps"]["green"]);
     if (const auto* res = office["res"].getArray(); res != nullptr && res->size() >= 2)
-        designSize = { (float) (double) res->getReference (0), (float) (double) res->getReference (1) };
+        designSize = { officeCoordinate (res->getReference (0)), officeCoordinate (res->getReference (1)) };
 
     notice = descriptionFile.existsAsFile() ? juce::String() : "office.json missing from " + uiFolder.getFullPathName();
 }

@@ -1,5 +1,37 @@
 #include "editor/VantLookAndFeel.h"
 
+#include "room/EmbeddedResources.h"
+
+juce::Typeface::Ptr EmbeddedFaceLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+        if (auto face = ZB::Embedded::typefaceForName (font.getTypefaceName(), font.getStyleFlags()))
+            return face;
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+// Made by the first editor look and destroyed with the last. Faces JUCE already looked up for the
+// default sans-serif are cached by name, so the cache is emptied on both changes.
+struct VantLookAndFeel::DefaultFaces
+{
+    DefaultFaces() : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        juce::Typeface::clearTypefaceCache();
+    }
+
+    ~DefaultFaces()
+    {
+        // Someone who set a default of their own meanwhile keeps it.
+        if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+            juce::LookAndFeel::setDefaultLookAndFeel (previous.get());
+        juce::Typeface::clearTypefaceCache();
+    }
+
+    EmbeddedFaceLookAndFeel look;
+    juce::WeakReference<juce::LookAndFeel> previous; // null (JUCE's own default) once it is gone
+};
+
 VantLookAndFeel::VantLookAndFeel()
 {
     setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff0b0a0c));
@@ -15,6 +47,8 @@ VantLookAndFeel::VantLookAndFeel()
     setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff2e2a22));
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff17151a));
 }
+
+VantLookAndFeel::~VantLookAndFeel() = default;
 
 juce::Font VantLookAndFeel::getLabelFont (juce::Label&)
 {

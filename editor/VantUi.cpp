@@ -95,6 +95,7 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
         setStatus ({}); // with the newer version now known this refreshes the update note
         announceUpdate (info);
     };
+    core->updateInfoListener = this;
     if (core->latestUpdate.version.isNotEmpty())
         setStatus ({});
 
@@ -161,10 +162,7 @@ void VantUi::runEnvironmentHooks()
                 if (auto* ui = weak.get())
                     ui->setUpStartSong (error);
             });
-        juce::Timer::callAfterDelay (900, [weak, viewName, mode] {
-            if (auto* ui = weak.get())
-                ui->applyStartView (viewName, mode);
-        });
+        startViewStep.callAfter (900, [this, viewName, mode] { applyStartView (viewName, mode); });
     }
 
     const auto guide = environmentValue ("ZB_GUIDE", guideSet);
@@ -175,16 +173,10 @@ void VantUi::runEnvironmentHooks()
 
     const auto helpMap = environmentValue ("ZB_HELPMAP", helpSet);
     if (helpSet)
-        juce::Timer::callAfterDelay (1000, [weak, helpMap] {
-            auto* ui = weak.get();
-            if (ui == nullptr)
-                return;
+        helpMapStep.callAfter (1000, [this, helpMap] {
             if (helpMap == "office")
-                ui->setOfficeShown (true);
-            juce::Timer::callAfterDelay (10, [weak] {
-                if (auto* later = weak.get())
-                    later->showHelpMap();
-            });
+                setOfficeShown (true);
+            helpMapStep.callAfter (10, [this] { showHelpMap(); });
         });
 }
 
@@ -199,7 +191,11 @@ VantUi::~VantUi()
     core->tuner.active = false;
     if (updateRequest != nullptr)
         updateRequest->stop();
-    core->onUpdateInfo = nullptr;
+    if (core->updateInfoListener == this)
+    {
+        core->onUpdateInfo = nullptr;
+        core->updateInfoListener = nullptr;
+    }
     if (keepsLastState())
         vant::ToneState::savePreset (params, *metronome, vant::ToneState::lastStateFile());
     masterReference.clear();

@@ -94,13 +94,16 @@ public:
 
     // ---- update flow on screen ----------------------------------------------------------------------
     // The standalone program: a standalone JUCE application that is not the plug-in (a plug-in inside a
-    // host that is itself a JUCE application sees isStandaloneApp true). Only it installs updates and
-    // keeps the "mono-sound" marker; the plug-in sends the user to the site.
+    // host that is itself a JUCE application sees isStandaloneApp true). Only it keeps the "mono-sound"
+    // marker, and only it installs updates, where the system starts installers at all
+    // (installerHooks.startsInstallers; not on Linux); otherwise the user is sent to the site.
     bool isStandaloneProgram() const { return standaloneApp && ! isPlugin; }
+    bool installsUpdates() const { return isStandaloneProgram() && installerHooks.startsInstallers; }
     bool canInstallHere (const UpdateCheck::Info& info) const;
     static bool canInstallHere (const UpdateCheck::Info& info, bool installs);
     juce::String updateOfferText (const UpdateCheck::Info& info) const;
-    static juce::String updateOfferText (const UpdateCheck::Info& info, bool installable);
+    // The plug-in's text when not installable names the host; the standalone's only the site.
+    static juce::String updateOfferText (const UpdateCheck::Info& info, bool installable, bool inPlugin = true);
     // The release page to open: the record's page when it is a plain https address, else the site's
     // download page (the record comes from the network and the address goes to the desktop's opener).
     static juce::String updatePageAddress (const UpdateCheck::Info& info);
@@ -211,6 +214,8 @@ public:
     NoteShown noteShown;
     bool updatedNoteShown = false; // the "--updated" note is up: an empty status leaves it
     int pendingDeleteTake = 0;     // the take number the "Delete take n?" card asks about
+    // The start-up switches' delayed steps (the view, the help map); destroying the editor cancels them.
+    ZB::OwnedDelay startViewStep, helpMapStep;
 
     // Tick counts at which the tick runs its daily version check and its autosave.
     static constexpr int versionCheckEvery = 864000; // 24 h of 100 ms ticks

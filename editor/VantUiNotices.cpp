@@ -6,6 +6,7 @@
 #include "engine/Version.h"
 #include "online/SiteSettings.h"
 #include "platform/Launch.h"
+#include "platform/Trash.h"
 
 namespace
 {
@@ -153,7 +154,7 @@ void VantUi::showSongLoadProblem (const juce::String& error)
         return;
     const auto text = error.startsWith ("Could not read")
                           ? juce::String (vant::productName())
-                                + " couldn't open that file.\nTry an MP3, WAV, AIFF, FLAC, OGG or M4A file."
+                                + " couldn't open that file.\nTry an MP3, WAV, AIFF, FLAC, OGG, Opus, M4A or WMA file."
                           : error;
     popup.show (NoticePopup::problem, "That song didn't load", text, { B { "OK", 6, true } });
 }
@@ -277,7 +278,7 @@ void VantUi::confirmDeleteTake (int takeNumber)
 {
     pendingDeleteTake = takeNumber;
     popup.show (NoticePopup::info, "Delete take " + juce::String (takeNumber) + "?",
-                "It goes to the recycle bin, so you can still get it back.",
+                "It goes to " + vant::platform::trashName() + ", so you can still get it back.",
                 { B { "Keep it", 6, false }, B { "Delete", 40, true } });
 }
 

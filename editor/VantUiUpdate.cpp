@@ -4,6 +4,7 @@
 // below arrives on the message thread, and the editor's destructor stops a running request first.
 #include "editor/VantUi.h"
 
+#include "core/SafeText.h"
 #include "core/ToneState.h"
 #include "engine/Version.h"
 #include "online/SiteSettings.h"
@@ -35,22 +36,24 @@ bool VantUi::canInstallHere (const UpdateCheck::Info& info, bool installs)
     return installs && info.download.startsWithIgnoreCase ("https://") && ZB::Updater::isSha256Text (info.sha256);
 }
 
-bool VantUi::canInstallHere (const UpdateCheck::Info& info) const { return canInstallHere (info, isStandaloneProgram()); }
+bool VantUi::canInstallHere (const UpdateCheck::Info& info) const { return canInstallHere (info, installsUpdates()); }
 
-juce::String VantUi::updateOfferText (const UpdateCheck::Info& info, bool installable)
+juce::String VantUi::updateOfferText (const UpdateCheck::Info& info, bool installable, bool inPlugin)
 {
     auto text = juce::String (vant::productName()) + " " + info.version + " is out";
     if (info.notes.isNotEmpty())
         text << " - " << info.notes.trimCharactersAtEnd (". ");
     text << ".";
-    text << (installable ? "\n\nSay the word: it downloads while you play, then asks when to install."
-                         : "\n\nGet it from the site - the plugin is the host's to restart.");
+    if (installable)
+        text << "\n\nSay the word: it downloads while you play, then asks when to install.";
+    else
+        text << (inPlugin ? "\n\nGet it from the site - the plugin is the host's to restart." : "\n\nGet it from the site.");
     return text;
 }
 
 juce::String VantUi::updateOfferText (const UpdateCheck::Info& info) const
 {
-    return updateOfferText (info, canInstallHere (info));
+    return updateOfferText (info, canInstallHere (info), ! isStandaloneProgram());
 }
 
 juce::String VantUi::updatePageAddress (const UpdateCheck::Info& info)
@@ -167,7 +170,7 @@ void VantUi::updateDownloadReport (const UpdateCheck::Info& info, const ZB::Upda
     else if (report.ready)
     {
         updateRunning = false;
-        if (! isStandaloneProgram())
+        if (! installsUpdates())
         {
             updateFailed (pluginCannotInstall);
             return;
@@ -187,7 +190,7 @@ void VantUi::updateDownloadReport (const UpdateCheck::Info& info, const ZB::Upda
 void VantUi::savedInstallerChecked (const ZB::Updater::Progress& report)
 {
     updateRunning = false;
-    if (! isStandaloneProgram())
+    if (! installsUpdates())
     {
         updateCard.setStatus (false, pluginCannotInstall);
         updateFailed (pluginCannotInstall);
@@ -257,7 +260,7 @@ void VantUi::installCheckFinished (const ZB::Updater::Progress& report)
         fail (report.message);
         return;
     }
-    if (! isStandaloneProgram())
+    if (! installsUpdates())
     {
         fail (pluginCannotInstall);
         return;
@@ -269,7 +272,7 @@ void VantUi::installCheckFinished (const ZB::Updater::Progress& report)
 
 void VantUi::scheduleInstallOnNextStart()
 {
-    if (! isStandaloneProgram())
+    if (! installsUpdates())
     {
         updateCard.setStatus (false, pluginCannotInstall);
         return;
@@ -290,7 +293,7 @@ void VantUi::announceUpdate (const UpdateCheck::Info& info)
     if (info.version.isEmpty() || popup.isVisible() || officeShown)
         return;
     const auto marker = updatePopupMarker();
-    if (marker.loadFileAsString().trim() == info.version)
+    if (vant::readSafeTextFile (marker).trim() == info.version)
         return;
     // Both deliverables read this marker: the card shows once per version, whichever shows it.
     marker.getParentDirectory().createDirectory();

@@ -1,5 +1,7 @@
 #include "engine/SoundFileReader.h"
 
+#include "engine/FfmpegSongReader.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -202,6 +204,10 @@ std::unique_ptr<juce::AudioFormatReader> openSongReader (const juce::File& file)
     auto stream = file.createInputStream();
     if (stream == nullptr)
         return {};
+    // MP4/M4A and ASF (WMA) go to FFmpeg, chosen by their first bytes whatever the file's name;
+    // everything else to libsndfile.
+    if (FfmpegSongReader::sniff (*stream) != FfmpegSongReader::Container::none)
+        return FfmpegSongReader::open (std::move (stream));
     return SoundFileReader::open (std::move (stream), SoundFileReader::Accept::songFormats);
 }
 

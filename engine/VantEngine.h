@@ -17,6 +17,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -30,7 +31,8 @@ namespace vant
 //
 // Threads: prepare and loadSounds run on the message thread while VantCore holds its engine lock;
 // process runs only on the audio thread. params is written by other threads with atomic exchanges and
-// read here without a lock. The members marked "read by others" are atomics.
+// read here without a lock. The members marked "read by others" are atomics. The FFT planner is made
+// thread-safe (the base) before any convolution plans.
 class VantEngine
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/ToneState.h"
 #include "platform/Launch.h"
+#include "platform/OutsideFile.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -84,15 +85,16 @@ HashResult hashFile (const juce::File& file, const CancelTest& test)
         result.cancelled = true;
         return result;
     }
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    // Only a regular file is hashed: a FIFO or device by that name would block or never end.
+    auto in = vant::platform::openOutsideFile (file, maxInstallerBytes);
+    if (in == nullptr)
         return result;
-    const auto size = file.getSize();
+    const auto size = in->getTotalLength();
     const auto modified = file.getLastModificationTime().toMilliseconds();
-    auto hashed = hashStream (in, test);
+    auto hashed = hashStream (*in, test);
     if (hashed.cancelled)
         return hashed;
-    if (in.getStatus().failed() || file.getSize() != size
+    if (file.getSize() != size
         || file.getLastModificationTime().toMilliseconds() != modified)
         return {};
     return hashed;

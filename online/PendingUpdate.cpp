@@ -129,9 +129,10 @@ void checkPending (BackgroundRequest<Pending>& request, const juce::String& curr
 LaunchHooks defaultLaunchHooks()
 {
     LaunchHooks hooks;
+    hooks.startsInstallers = vant::platform::canStartInstallers();
     hooks.isStandalone = [] { return juce::JUCEApplicationBase::getInstance() != nullptr; };
     hooks.startProgram = [] (const juce::File& program, const juce::StringArray& args) {
-        return vant::platform::startProgram (program, args);
+        return vant::platform::startInstaller (program, args);
     };
     hooks.requestQuit = [] {
         if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -142,7 +143,7 @@ LaunchHooks defaultLaunchHooks()
 
 bool launchInstaller (const UpdateCheck::Info& info, const LaunchHooks& hooks)
 {
-    if (! hooks.isStandalone || ! hooks.isStandalone())
+    if (! hooks.startsInstallers || ! hooks.isStandalone || ! hooks.isStandalone())
         return false;
     const auto path = installerPath (info);
     if (path == juce::File() || ! path.existsAsFile())

@@ -44,6 +44,9 @@ public:
         part = folder.getChildFile (job.sha256.toLowerCase() + ".part");
         installer = installerPathInUpdates (job.version);
 
+        // A partial file larger than any installer cannot be resumed: it is started afresh.
+        if (part.existsAsFile() && part.getSize() > job.maxBytes)
+            part.deleteFile();
         const juce::int64 existing = part.existsAsFile() ? part.getSize() : 0;
         juce::String header;
         if (existing >= 1)
@@ -104,6 +107,12 @@ private:
                 part.deleteFile();
             return fail ("Download paused. Choose retry to continue.");
         }
+        // An installer larger than any the program keeps is not the one asked for.
+        if (expected > job.maxBytes)
+        {
+            part.deleteFile();
+            return fail ("The download did not pass its checks. Choose retry.");
+        }
 
         {
             juce::FileOutputStream out (part, 16384);
@@ -117,8 +126,9 @@ private:
                 const int got = stream.read (buffer.get(), 65536);
                 if (got <= 0)
                     break;
-                // More than the announced size means the reply is not the installer we asked for.
-                if (expected >= 1 && downloaded + got > expected)
+                // More than the announced size, or more than any installer with no size announced,
+                // means the reply is not the installer we asked for.
+                if ((expected >= 1 && downloaded + got > expected) || downloaded + got > job.maxBytes)
                 {
                     out.flush();
                     part.deleteFile();

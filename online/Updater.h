@@ -24,6 +24,10 @@ struct HashResult
 
 using CancelTest = std::function<bool()>;
 
+// The largest installer the program downloads, hashes or keeps (bytes): a reply that announces
+// more, or sends more with no length announced, is refused.
+inline constexpr juce::int64 maxInstallerBytes = (juce::int64) 1 << 30;
+
 // Wraps a stream and gives up as soon as its owner is cancelled.
 class CancellableHashInput final : public juce::InputStream
 {
@@ -57,6 +61,7 @@ struct Download
 {
     juce::String download, sha256, version;
     juce::int64 released = 0;
+    juce::int64 maxBytes = maxInstallerBytes; // the size cap (tests lower it)
 };
 
 struct ContentRange
@@ -88,9 +93,11 @@ Pending readPending (const juce::String& currentVersion, const juce::File& file,
                      const CancelTest& test);
 void checkPending (BackgroundRequest<Pending>& request, const juce::String& currentVersion);
 
-// How an installer is started; the defaults start a real process and quit the running program.
+// How an installer is started; the defaults ask the platform (which on Linux starts none) and quit
+// the running program after a start.
 struct LaunchHooks
 {
+    bool startsInstallers = false; // this system starts installers (vant::platform::canStartInstallers)
     std::function<bool()> isStandalone;                                             // an application object exists
     std::function<bool (const juce::File&, const juce::StringArray&)> startProgram; // argument list, no shell
     std::function<void()> requestQuit;                                              // called 600 ms after a start

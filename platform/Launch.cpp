@@ -35,17 +35,11 @@ bool folderProtects (const char* path)
 }
 } // namespace
 
-bool startProgram (const juce::File& program, const juce::StringArray& arguments)
+bool canStartInstallers() { return false; }
+
+bool startInstaller (const juce::File&, const juce::StringArray&)
 {
-    if (! program.existsAsFile())
-        return false;
-    if (! program.hasReadAccess())
-        return false;
-    program.setExecutePermission (true);
-    juce::StringArray command;
-    command.add (program.getFullPathName());
-    command.addArray (arguments);
-    return startDetached (command);
+    return false; // an installer for this system is the user's to fetch from the site
 }
 
 bool openUrl (const juce::String& url)

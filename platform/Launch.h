@@ -7,9 +7,13 @@
 // a command.
 namespace vant::platform
 {
-// Starts the program with the given arguments and returns whether it started. The program's own
-// output is discarded; the program keeps running after this returns.
-bool startProgram (const juce::File& program, const juce::StringArray& arguments);
+// Whether this system starts a downloaded installer at all. On Linux it does not: the program offers
+// a new version through the site's page, as the plug-in does, and never runs a downloaded file.
+bool canStartInstallers();
+
+// Starts a downloaded, checked installer with its arguments; false, with nothing run, where
+// canStartInstallers is false. (The Windows layer starts it through the shell's default verb.)
+bool startInstaller (const juce::File& installer, const juce::StringArray& arguments);
 
 // Opens a web address ("https://...") or a mail link ("mailto:...") with the desktop's handler
 // (xdg-open). Other schemes are refused.

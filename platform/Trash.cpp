@@ -44,6 +44,15 @@ bool createExclusive (const juce::File& file, const juce::String& text)
 }
 } // namespace
 
+juce::String trashName()
+{
+#if JUCE_WINDOWS
+    return "the recycle bin";
+#else
+    return "the Trash";
+#endif
+}
+
 juce::File trashFolder()
 {
     return dataHome().getChildFile ("Trash");

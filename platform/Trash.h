@@ -8,6 +8,9 @@
 // deleted for good here: when the move cannot be made, the file stays where it was.
 namespace vant::platform
 {
+// The desktop's word for it as it stands in a sentence: "the Trash" here ("the recycle bin" on Windows).
+juce::String trashName();
+
 // XDG_DATA_HOME/Trash when XDG_DATA_HOME is an absolute path, else ~/.local/share/Trash. Not created.
 juce::File trashFolder();
 

@@ -32,7 +32,10 @@ void ZbProcessor::addParameters()
         else if (id == "delay_short_time")
             shortTimeBinding = &bindings.back();
         else if (id == "bypass")
+        {
             bypassBinding = &bindings.back();
+            bypassParameter = dynamic_cast<juce::AudioParameterBool*> (bypassBinding->parameter);
+        }
     }
 }
 

@@ -113,7 +113,8 @@ void ZbProcessor::updateHostTransport() noexcept
 
 void ZbProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // The host's own bypass: the input passes undelayed; outputs without an input channel are silent.
+    // A host that bypasses by this call rather than by the "bypass" parameter: the input passes
+    // undelayed; outputs without an input channel are silent.
     hostBypassed.store (true);
     const int last = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
     for (int channel = getMainBusNumInputChannels(); channel < last; ++channel)
@@ -152,7 +153,7 @@ juce::Rectangle<int> ZbProcessor::getEditorSize() const noexcept
 
 bool ZbProcessor::isRoomLit() const noexcept
 {
-    return powerParameter != nullptr && powerParameter->get() && audioActive.load()
-           && ! hostBypassed.load();
+    return powerParameter != nullptr && powerParameter->get() && audioActive.load() && ! hostBypassed.load()
+           && ! (bypassParameter != nullptr && bypassParameter->get());
 }
 } // namespace vant

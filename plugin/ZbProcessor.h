@@ -57,6 +57,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The plug-in's own "bypass" parameter is the host's bypass too, so a host shows one "Bypass" and
+    // its bypass button moves the engine's bypass (no extra parameter from the wrapper).
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+
     // Message thread, every 50 ms: room settings into the engine, room edits to the host.
     void timerCallback() override;
 
@@ -73,7 +77,8 @@ public:
     // stored size changed.
     bool setEditorSize (int width, int height) noexcept;
     juce::Rectangle<int> getEditorSize() const noexcept;
-    // The room shows powered: the power parameter is on, audio runs and the host's bypass is off.
+    // The room shows powered: the power parameter is on, audio runs and the bypass is off (the
+    // "bypass" parameter, or a host that calls processBlockBypassed).
     bool isRoomLit() const noexcept;
 
     static constexpr int defaultEditorWidth = 1064, defaultEditorHeight = 588;
@@ -91,7 +96,8 @@ public:
     // Set when the host side changed engine state (automation, a restored state); the editor window
     // that resyncs its controls clears it.
     std::atomic<bool> stateChanged { false };
-    juce::AudioParameterBool* powerParameter = nullptr; // owned by the base
+    juce::AudioParameterBool* powerParameter = nullptr;  // owned by the base
+    juce::AudioParameterBool* bypassParameter = nullptr; // owned by the base; the host's bypass
 
 private:
     static constexpr std::uint64_t packSize (int w, int h) noexcept

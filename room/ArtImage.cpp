@@ -1,5 +1,7 @@
 #include "room/ArtImage.h"
 
+#include "platform/OutsideFile.h"
+
 #include <zstd.h>
 
 #include <dlfcn.h>
@@ -23,6 +25,9 @@ constexpr int maxSidecarSide = 32768;
 constexpr juce::int64 maxSidecarPixels = 64000000;
 constexpr int pieceBytes = 65536;                   // reads and decompressor input, 64 KiB at a time
 constexpr int windowLogLimit = 21;                  // 2 MiB: a hostile frame cannot ask for more
+// An art picture or sidecar is opened only as a regular file of at most this size (the largest
+// sidecar, 64,000,000 pixels of four bytes, stays below it).
+constexpr juce::int64 maxArtFileBytes = (juce::int64) 512 << 20;
 
 bool cancelled (const ArtCancel& cancel)
 {
@@ -290,10 +295,10 @@ juce::Image decodeArtSidecar (juce::InputStream& in, std::uint64_t expectedStamp
 
 juce::Image readArtSidecar (const juce::File& source, std::uint64_t expectedStamp, const ArtCancel& cancel)
 {
-    juce::FileInputStream raw (source.withFileExtension ("zbart"));
-    if (! raw.openedOk())
+    auto raw = vant::platform::openOutsideFile (source.withFileExtension ("zbart"), maxArtFileBytes);
+    if (raw == nullptr)
         return {};
-    juce::BufferedInputStream in (raw, pieceBytes);
+    juce::BufferedInputStream in (*raw, pieceBytes);
     return decodeArtSidecar (in, expectedStamp, cancel);
 }
 
@@ -316,16 +321,20 @@ juce::Image loadArtImage (const juce::File& file, const ArtCancel& cancel)
 
     std::uint64_t stamp = 0;
     {
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
+        auto in = vant::platform::openOutsideFile (file, maxArtFileBytes);
+        if (in == nullptr)
             return {};
-        if (! computeArtStamp (in, stamp, cancel))
+        if (! computeArtStamp (*in, stamp, cancel))
             return {};
     }
 
     auto image = readArtSidecar (file, stamp, cancel);
     if (! cancelled (cancel) && ! image.isValid())
-        image = juce::ImageFileFormat::loadFrom (file);
+        if (auto raw = vant::platform::openOutsideFile (file, maxArtFileBytes))
+        {
+            juce::BufferedInputStream in (*raw, pieceBytes); // the decoders read a few bytes at a time
+            image = juce::ImageFileFormat::loadFrom (in);
+        }
 
     if (cancelled (cancel) || ! image.isValid())
         return {};

@@ -3,7 +3,9 @@
 #include "room/PictureFrames.h"
 #include "room/SafeImage.h"
 
+#include "core/SafeText.h"
 #include "core/ToneState.h"
+#include "platform/OutsideFile.h"
 
 #include <cstring>
 
@@ -91,12 +93,10 @@ bool readPictureHeaderSize (juce::InputStream& in, int& width, int& height)
 juce::Image readFramePicture (const juce::File& file)
 {
     using namespace FramePictureLimits;
-    const auto bytes = file.getSize();
-    if (bytes <= 0 || bytes > maxFileBytes)
+    auto stream = vant::platform::openOutsideFile (file, maxFileBytes);
+    if (stream == nullptr || stream->getTotalLength() <= 0)
         return {};
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
+    auto& in = *stream;
     int w = 0, h = 0;
     if (! readPictureHeaderSize (in, w, h) || w <= 0 || h <= 0 || w > maxSide || h > maxSide
         || (juce::int64) w * h > maxPixels)
@@ -154,7 +154,7 @@ juce::File lastPictureFolder()
     const auto folder = framesFolder();
     if (folder != juce::File())
     {
-        const auto remembered = folder.getChildFile ("last-folder.txt").loadFileAsString().trim();
+        const auto remembered = vant::readSafeTextFile (folder.getChildFile ("last-folder.txt"), 16384).trim();
         if (juce::File::isAbsolutePath (remembered) && juce::File (remembered).isDirectory())
             return juce::File (remembered);
     }

@@ -6,6 +6,8 @@
 
 #include "room/ArtImage.h"
 
+#include "core/SafeText.h"
+
 namespace
 {
 juce::File slotFile (int slot, const char* extension)
@@ -62,7 +64,7 @@ void FramePictureResult::install()
 void VantView::ensureFrameDefaults()
 {
     const auto file = framesFolder().getChildFile ("defaults.txt");
-    auto text = file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
+    auto text = vant::readSafeTextFile (file).trim();
     if (! (text.length() == 8 && text.containsOnly ("d-")))
     {
         bool anyPicture = false;

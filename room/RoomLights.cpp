@@ -149,7 +149,11 @@ void VantView::paintCloseUpLights (juce::Graphics& g)
     if (auto own = viewLeds.find (currentView); own != viewLeds.end() && ! (renderedKnobStrips && currentView == "gate"))
         paintPedalLeds (g, currentView, own->second, pedalLight (currentView));
     if (! renderedKnobStrips)
+    {
+        // The gate's own lamp above is its check LED; its reduction LED lights as it does in the room.
+        paintLampPatch (g, currentView, "gate_reduction", reduction);
         return;
+    }
     paintLampPatch (g, currentView, "gate_check", pedalLight ("gate"));
     paintLampPatch (g, currentView, "gate_reduction", reduction);
     if (currentView == "reverb")

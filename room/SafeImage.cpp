@@ -1,5 +1,7 @@
 #include "room/SafeImage.h"
 
+#include "platform/OutsideFile.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -170,7 +172,8 @@ juce::Image decodePictureSafely (juce::InputStream& in, juce::int64 maxPixels)
 
 juce::Image decodePictureSafely (const juce::File& file, juce::int64 maxPixels)
 {
-    juce::FileInputStream in (file);
-    return in.openedOk() ? decodePictureSafely (in, maxPixels) : juce::Image();
+    // A picture file of more than 256 MiB is not one the room could show anyway.
+    auto in = platform::openOutsideFile (file, (juce::int64) 256 << 20);
+    return in != nullptr ? decodePictureSafely (*in, maxPixels) : juce::Image();
 }
 } // namespace vant

@@ -10,5 +10,6 @@ namespace vant
 // program. A null image for a damaged file, any other format, or more than `maxPixels`. The image is
 // ARGB (premultiplied, as JUCE keeps it) for a PNG and RGB for a JPEG. Any thread.
 juce::Image decodePictureSafely (juce::InputStream& in, juce::int64 maxPixels = 100 * 1000 * 1000);
+// The file only when it is a regular one (platform/OutsideFile.h).
 juce::Image decodePictureSafely (const juce::File& file, juce::int64 maxPixels = 100 * 1000 * 1000);
 } // namespace vant

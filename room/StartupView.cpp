@@ -64,7 +64,8 @@ void StartupView::advance (double dtSeconds)
             bootImage = loadArtImage (juce::File (bootPath));
         if (! splashImage.isValid() && splashPath.isNotEmpty() && artLoader->isDone (splashPath))
             splashImage = trimTransparentBorder (loadArtImage (juce::File (splashPath)));
-        stepText = "the artwork";
+        // The step text stays as it is: queueArtwork named this step, and once the last picture is in,
+        // the owner may already have named its next one before this tick sees it.
         const int n = artFiles.size() < 2 ? 1 : artFiles.size();
         targetProgress = juce::jmax (targetProgress, juce::jlimit (0.0f, 1.0f, (float) loadedCount * 0.8f / (float) n));
     }

@@ -360,6 +360,7 @@ void VantView::timerCallback()
 void VantView::tick()
 {
     fitStamp = 0.0f;
+    endNameFieldOffPaper();
 
     // Paper: rescan on entering, then at most once a second.
     if (currentView == "paper" && ! paperEntered)

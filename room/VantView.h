@@ -67,7 +67,7 @@ public:
     int pedalIndex (const juce::String& name) const;
     juce::Slider* sliderFor (const juce::String& id) const;
 
-    // Later room features; entry points kept with their names.
+    // The sticky note: the editor's status and message notes, and the close view that shows the note.
     void showNote (int colour, const juce::String& headline, const juce::String& body, const juce::String& firstAction,
                    const juce::String& secondAction, bool held);
     void showMessageNote (const juce::String& text);
@@ -110,7 +110,8 @@ public:
     void repaintLiveRegion();
     float trackPositionAt (juce::Point<float> viewPoint) const;
 
-    // Later room Parts (lights, clock, frames, notes) and the room screens: empty entry points for now.
+    // The room's lamp patches and drawn LED glows, the sticky note, the picture frames, the clock and the
+    // meter, each in the room and in its close view; the lights over the "above" view and the close-ups.
     bool paintLampPatch (juce::Graphics& g, const juce::String& view, const juce::String& name, float opacity);
     void paintLedGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float alpha);
     void paintRoomNote (juce::Graphics& g);
@@ -129,6 +130,8 @@ public:
     void paintTwelveStepLadders (juce::Graphics& g, const juce::String& view, float opacity);
     void paintMeterLadders (juce::Graphics& g, const std::vector<juce::Point<float>>& leds, const juce::String& view,
                             float opacity, float glowRadius);
+    // The screens' painters, and what the paint, input and tick handlers call of the picture frames,
+    // the clock, the tuner face, the tape deck, the metronome panel and the paper.
     void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTunerFace (juce::Graphics& g);
@@ -209,6 +212,9 @@ public:
     juce::Rectangle<int> paperCaretBox() const; // view pixels; empty while no caret shows
     bool keyPaper (const juce::KeyPress& key);
     void tickPaper();
+    // The tone-name field is edited only on the paper: once another view shows, it loses the focus
+    // (its text stays). Keys and the 16 ms tick call it first, wherever the view was changed.
+    void endNameFieldOffPaper();
     ScreenSlots screenSlots;
     MetronomePanelState metronomePanelState;
     ToneBrowserState paper;

@@ -2,6 +2,7 @@
 // and fader drags, pedal stomps, and songs dropped on the window.
 #include "core/MetronomeEngine.h"
 #include "core/TapePlayer.h"
+#include "engine/SoundFileReader.h"
 #include "room/VantView.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ bool hasArea (juce::Rectangle<float> r)
 bool VantView::isSongFile (const juce::String& path)
 {
     const auto ext = juce::File::createFileWithoutCheckingPath (path).getFileExtension().toLowerCase();
-    for (const char* known : { ".wav", ".mp3", ".flac", ".ogg", ".aif", ".aiff", ".wma", ".m4a" })
+    for (const char* known : vant::songFileExtensions)
         if (ext == known)
             return true;
     return false;
@@ -211,13 +212,23 @@ bool VantView::closeViewDispatch (const juce::MouseEvent& e, juce::Point<float> 
                     if (metronome != nullptr && name == "run")
                         metronome->toggleRunning();
                     if (metronome != nullptr && name == "tap")
-                        metronome->tapTempo();
+                        metronome->tapTempoAt (ZB::UiClock::nowHiResMs() * 0.001);
                     repaint();
                     return true;
                 }
     }
     if (view == "tape" && tapePlayer != nullptr && clickTapeDeck (e))
         return true;
+    // The amplifier's own POWER toggle does what the control strip's POWER does.
+    if (view == "amp")
+        if (auto buttons = viewButtons.find (view); buttons != viewButtons.end())
+            if (auto power = buttons->second.find ("power");
+                power != buttons->second.end() && power->second.transformedBy (fitTransform).contains (p))
+            {
+                setPowered (! powered);
+                repaint();
+                return true;
+            }
     if (view == "meter")
         if (const auto* buttons = meterObject())
             for (const auto& [name, box] : *buttons)
@@ -526,6 +537,7 @@ void VantView::toggleStomp (const juce::String& name, bool rightButton, float)
 
 bool VantView::keyPressed (const juce::KeyPress& key)
 {
+    endNameFieldOffPaper();
     if (onKey && onKey (key))
         return true;
     const auto mods = key.getModifiers();

@@ -423,13 +423,21 @@ bool VantView::keyPaper (const juce::KeyPress& key)
     return true;
 }
 
+void VantView::endNameFieldOffPaper()
+{
+    if (currentView == "paper" || ! paper.nameFieldFocused)
+        return;
+    paper.nameFieldFocused = false;
+    paper.selectingName = false;
+}
+
 void VantView::tickPaper()
 {
     auto& p = paper;
     const auto now = ZB::UiClock::nowMs();
     if (currentView == "paper" && ! p.nameFieldFocused && p.pendingToneAction == 0 && now - p.lastToneScanMs >= 1000)
         rescanTones();
-    if (p.nameFieldFocused && ++p.caretBlinkTicks % 15 == 0)
+    if (currentView == "paper" && p.nameFieldFocused && ++p.caretBlinkTicks % 15 == 0)
     {
         p.caretVisible = ! p.caretVisible;
         repaint (paperCaretBox());

@@ -365,6 +365,6 @@ void VantView::deleteTake (int takeNumber)
     ZB::Tape::forgetSong (playback.getFullPathName());
     deck.recentReadTime = 0;
     takeRecorder->lastTake.reset();
-    deck.takeMessage = "take " + juce::String (takeNumber) + " deleted - it is in the recycle bin";
+    deck.takeMessage = "take " + juce::String (takeNumber) + " deleted - it is in " + vant::platform::trashName();
     repaint();
 }

@@ -336,7 +336,8 @@ void VantView::pressTapeButton (const juce::String& name)
 
 bool VantView::toggleTapePlayback()
 {
-    if (currentView == "metronome" || tapePlayer == nullptr || deck.entryBox != 0 || tapePlayer->currentSong() == nullptr)
+    if (currentView == "metronome" || tapePlayer == nullptr || paper.nameFieldFocused || deck.entryBox != 0
+        || tapePlayer->currentSong() == nullptr)
         return false;
     if (tapePlayer->playing.load())
         pauseTape();

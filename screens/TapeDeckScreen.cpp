@@ -29,7 +29,9 @@ void helpText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> 
 
 juce::String formatTapeTime (double seconds)
 {
-    const auto s = (juce::int64) std::floor (juce::jmax (0.0, std::isfinite (seconds) ? seconds : 0.0));
+    // Clamped before the conversion: a double beyond int64's range converted to it is undefined.
+    constexpr double longest = 1.0e12; // seconds; far beyond any song, take or loop point
+    const auto s = (juce::int64) std::floor (juce::jlimit (0.0, longest, std::isfinite (seconds) ? seconds : 0.0));
     return juce::String (s / 60) + ":" + juce::String (s % 60).paddedLeft ('0', 2);
 }
 
@@ -51,11 +53,14 @@ std::vector<TapeDeckBox> VantView::tapeDeckBoxes() const
 
 const std::vector<ZB::Tape::SongEntry>& VantView::recentEntries()
 {
+    // Our own writes (a remembered section, a finished take) show at once; another program's within 2 s.
     const auto now = ZB::UiClock::nowMs();
-    if (deck.recentReadTime == 0 || now - deck.recentReadTime > 2000u)
+    const auto writes = ZB::Tape::songListWrites();
+    if (deck.recentReadTime == 0 || now - deck.recentReadTime > 2000u || writes != deck.recentListWrites)
     {
         deck.recentCache = ZB::Tape::readSongList();
         deck.recentReadTime = now == 0 ? 1u : now;
+        deck.recentListWrites = writes;
     }
     return deck.recentCache;
 }
@@ -97,9 +102,11 @@ juce::String VantView::tapeScreenStateKey()
     auto& p = *tapePlayer;
     const auto song = p.currentSong();
     juce::String k;
-    k << (song != nullptr ? song->name : juce::String ("-"));
+    // The song by its file and length (two files of one name draw different strips), the section as
+    // set (its markers move by the pixel on a short song), the time by the quarter second.
+    k << (song != nullptr ? song->name + "," + song->path + "," + juce::String (song->numSamples()) : juce::String ("-"));
     k << "|" << juce::roundToInt (p.position.load() * 4.0);
-    k << "|" << juce::roundToInt (p.loopA.load() * 10.0) << "," << juce::roundToInt (p.loopB.load() * 10.0);
+    k << "|" << p.loopA.load() << "," << p.loopB.load();
     k << "|" << juce::roundToInt (p.speed.load() * 100.0f) << (p.loop.load() ? "L" : "") << p.loopCount.load();
     k << "|" << juce::roundToInt (p.ramp.load() * 100.0f) << "|" << juce::roundToInt (p.cap.load() * 100.0f) << "|"
       << juce::roundToInt (p.meter.load() * 8.0f) << "|" << juce::roundToInt (p.level.load() * 100.0f) << "|"

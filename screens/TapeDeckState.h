@@ -40,6 +40,7 @@ struct TapeDeckState
 
     std::vector<ZB::Tape::SongEntry> recentCache;
     juce::uint32 recentReadTime = 0;       // 0 forces a new read
+    std::uint32_t recentListWrites = 0;    // ZB::Tape::songListWrites at that read: a write since reads again
     int recentTopRow = 0;                  // as stored; read through recentScrollOffset
     bool recentSelectMode = false;
     std::set<juce::String> recentSelection; // file paths

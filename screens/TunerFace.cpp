@@ -60,8 +60,15 @@ juce::String tunerTargetText (const vant::PitchDetector& t, const vant::TunerRea
 {
     juce::String text;
     if (readingShown (r))
-        text << "Target " << t.noteName (r.targetNote) << (r.targetNote / 12 - 1) << "  /  " << (r.centsFromTarget > 0 ? "+" : "")
-             << juce::String (r.centsFromTarget, 1) << " cents";
+    {
+        // One decimal; a reading that rounds to zero reads "0.0", without a sign.
+        auto cents = juce::String (r.centsFromTarget, 1);
+        const bool zero = cents == "0.0" || cents == "-0.0";
+        if (zero)
+            cents = "0.0";
+        text << "Target " << t.noteName (r.targetNote) << (r.targetNote / 12 - 1) << "  /  "
+             << (r.centsFromTarget > 0 && ! zero ? "+" : "") << cents << " cents";
+    }
     else
         text = t.chromatic ? "Free tuning: any note. Tap a string for a fixed target." : "Tap a target string. Chromatic tunes any note.";
     return text.toUpperCase();

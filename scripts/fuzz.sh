@@ -22,6 +22,7 @@ runs=(
     "sound_bundle sound_bundle $here/resources/sound" "model model $here/resources/sound"
     "impulse_response impulse_response $here/resources/sound"
     "song_wav song" "song_aiff song" "song_flac song" "song_ogg song" "song_opus song" "song_mp3 song"
+    "song_m4a ffmpeg_song" "song_wma ffmpeg_song"
 )
 wanted=("$@")
 logs="$build/fuzz-logs"

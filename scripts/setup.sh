@@ -7,6 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     libexpat1-dev libsndfile1-dev clang-14 libclang-rt-14-dev
+    libavformat-dev libavcodec-dev libswresample-dev ffmpeg
     juce-modules-source libzstd-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
     xvfb xauth jackd2 imagemagick libxtst-dev

@@ -4,6 +4,7 @@
 
 #include "core/SafeXml.h"
 #include "engine/Version.h"
+#include "standalone/SettingsFile.h"
 
 juce::PropertiesFile::Options MainComponent::settingsOptions() const
 {
@@ -22,9 +23,24 @@ juce::PropertiesFile::Options MainComponent::settingsOptions() const
     return options;
 }
 
+juce::PropertiesFile* MainComponent::userSettings()
+{
+    if (! settingsChecked)
+    {
+        settingsChecked = true;
+        const auto options = settingsOptions();
+        const auto check = checkSettingsFile (options.getDefaultFile(), &settingsBackupName);
+        settingsBroken = check != SettingsFileCheck::fine;
+        settingsUsable = check != SettingsFileCheck::unusable;
+        if (settingsUsable)
+            settings.setStorageParameters (options);
+    }
+    return settingsUsable ? settings.getUserSettings() : nullptr;
+}
+
 std::unique_ptr<juce::XmlElement> MainComponent::savedDeviceDocument()
 {
-    auto* user = settings.getUserSettings();
+    auto* user = userSettings();
     if (user == nullptr)
         return nullptr;
     // The stored text comes from disk: it goes through the outside-XML reader like every other file.
@@ -36,8 +52,7 @@ std::unique_ptr<juce::XmlElement> MainComponent::savedDeviceDocument()
 
 void MainComponent::openAudio()
 {
-    settings.setStorageParameters (settingsOptions());
-    if (auto* user = settings.getUserSettings())
+    if (auto* user = userSettings())
     {
         savedDeviceName = user->getValue ("audioDeviceName");
         savedDeviceType = user->getValue ("audioDeviceType");
@@ -119,9 +134,7 @@ bool MainComponent::saveDeviceSettings()
     if (confirmDevice().isNotEmpty())
         return false;
     auto* device = deviceManager.getCurrentAudioDevice();
-    if (settings.getUserSettings() == nullptr)
-        settings.setStorageParameters (settingsOptions());
-    if (auto* user = settings.getUserSettings())
+    if (auto* user = userSettings())
     {
         if (auto state = deviceManager.createStateXml())
             user->setValue ("audioDevice", state.get());
@@ -131,6 +144,7 @@ bool MainComponent::saveDeviceSettings()
     }
     savedDeviceName = device->getName();
     savedDeviceType = device->getTypeName();
+    settingsBroken = false; // told until now; the choice is remembered afresh
     applyConfirmedDevice();
     resized();
     return true;

@@ -126,6 +126,12 @@ juce::String MainComponent::statusText() const
                      : juce::String ("Starting up - looking for audio interfaces...");
     if (waitingForDevice)
         return "Waiting for \"" + savedDeviceName + "\" - switch the interface on, or click the meter box to choose another.";
+    if (mutedNoDevice && settingsBroken && ! named)
+        return settingsBackupName.isNotEmpty()
+                   ? "The audio settings could not be read and were kept as \"" + settingsBackupName
+                         + "\". Click the meter box, or POWER, to choose your interface again."
+                   : juce::String ("The audio settings could not be read. Click the meter box, or POWER, to choose your "
+                                   "interface; it is remembered only for this session.");
     if (mutedNoDevice)
         return named ? "Muted - waiting for \"" + savedDeviceName + "\". Click the meter box, or POWER, to choose one."
                      : juce::String ("Muted - no audio interface chosen yet. Click the meter box, or POWER.");

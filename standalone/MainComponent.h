@@ -51,6 +51,9 @@ public:
     void openAudioSetup();
     void closeAudioSetup();
     juce::PropertiesFile::Options settingsOptions() const;
+    // The user settings, opened (after the settings file's check) on first use; null when the file
+    // was broken and could not be set aside.
+    juce::PropertiesFile* userSettings();
     bool isSetupOpen() const { return setupDialog != nullptr; }
 
     vant::VantCore core;
@@ -58,6 +61,10 @@ public:
     juce::ApplicationProperties settings;
     juce::File settingsFolder;
     juce::String savedDeviceName, savedDeviceType;
+    // Set when the settings file was broken: the name it was kept under (empty when it could not be
+    // moved). The status note tells the user until an interface is confirmed.
+    bool settingsBroken = false;
+    juce::String settingsBackupName;
     bool mutedNoDevice = false, waitingForDevice = false;
     int waitTicks = 0, quietTicks = 0;
     juce::Component::SafePointer<GlassDialog> setupDialog;
@@ -67,6 +74,7 @@ private:
     void timerCallback() override { supervise(); }
     void mute();
     void rescanForSavedDevice();
+    bool settingsChecked = false, settingsUsable = false;
     std::unique_ptr<juce::XmlElement> savedDeviceDocument();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)

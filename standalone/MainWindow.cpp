@@ -68,6 +68,12 @@ void VantoroApplication::MainWindow::advanceStartup()
     if (view == nullptr || ! isEnabled())
         return;
 
+    // Where no installer is ever started (Linux), there is no scheduled update to look for.
+    if (! updateCheckStarted && ! launch.startsInstallers)
+    {
+        updateCheckStarted = pendingChecked = true;
+        return;
+    }
     if (! updateCheckStarted)
     {
         updateCheckStarted = true;

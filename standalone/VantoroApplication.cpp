@@ -3,6 +3,7 @@
 #include "core/ToneState.h"
 #include "engine/Version.h"
 #include "platform/QuitSignal.h"
+#include "room/UiClock.h"
 #include "standalone/MainWindow.h"
 
 #include <iostream>
@@ -32,18 +33,28 @@ void VantoroApplication::initialise (const juce::String&)
     vant::platform::catchQuitSignals();
     quitSignalWatch.startTimer (100);
 
-    // One program per user: a second start tells the first and leaves before any window exists.
-    instance = vant::platform::SingleInstance::claim (vant::userDataFolder(),
-                                                      [this] { anotherInstanceStarted ({}); });
-    if (instance == nullptr)
+    // One program per user: a second start tells the first and leaves before any window exists. Only
+    // another program holding the lock stops this one; any other reason the lock cannot be had (a
+    // read-only folder, something else where the lock file should be) is told and the program runs.
+    const auto folder = vant::userDataFolder();
+    auto claim = vant::platform::SingleInstance::claim (folder, [this] { anotherInstanceStarted ({}); });
+    if (claim.heldElsewhere)
     {
-        const bool told = vant::platform::SingleInstance::knockOnRunningInstance (vant::userDataFolder());
-        std::cout << getApplicationName() << (told ? " is already running; it was brought to the front."
-                                                   : " is already running.")
-                  << std::endl;
-        quit();
+        if (vant::platform::SingleInstance::knockOnRunningInstance (folder))
+            std::cout << getApplicationName() << " is already running; it was brought to the front." << std::endl;
+        else
+        {
+            std::cerr << getApplicationName() << ": another program holds the lock in "
+                      << folder.getFullPathName() << " but did not answer; this one stops." << std::endl;
+            setApplicationReturnValue (1);
+        }
+        quitAction();
         return;
     }
+    instance = std::move (claim.instance);
+    if (instance == nullptr)
+        std::cerr << getApplicationName() << ": " << claim.problem << "; starting without the one-copy check."
+                  << std::endl;
     auto window = makeWindow();
     mainWindow.swap (window);
 }
@@ -77,13 +88,14 @@ void VantoroApplication::anotherInstanceStarted (const juce::String&)
 }
 
 // JUCE's timers may fire a little early, so the deadline is checked and the wait resumed when short.
+// The deadline is on the user interface's clock (a test's stepped clock moves it).
 static void quitAfter (juce::uint32 deadline, std::function<void()> quit)
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = ZB::UiClock::nowMs();
     const int remaining = (int) (deadline - now);
-    juce::Timer::callAfterDelay (juce::jmax (1, remaining), [deadline, quit]
+    juce::Timer::callAfterDelay (juce::jlimit (1, 100, remaining), [deadline, quit]
                                  {
-                                     if ((int) (deadline - juce::Time::getMillisecondCounter()) > 0)
+                                     if ((int) (deadline - ZB::UiClock::nowMs()) > 0)
                                      {
                                          quitAfter (deadline, quit);
                                          return;
@@ -104,5 +116,5 @@ void VantoroApplication::systemRequestedQuit()
         mainWindow->setEnabled (false); // this also freezes the start-up stages
         mainWindow->repaint();
     }
-    quitAfter (juce::Time::getMillisecondCounter() + 80, quitAction);
+    quitAfter (ZB::UiClock::nowMs() + 80, quitAction);
 }

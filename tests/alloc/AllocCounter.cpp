@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -66,6 +67,16 @@ void* malloc (std::size_t size) { note (size); return __libc_malloc (size); }
 void* calloc (std::size_t n, std::size_t size) { note (n * size); return __libc_calloc (n, size); }
 void* realloc (void* p, std::size_t size) { note (size); return __libc_realloc (p, size); }
 void free (void* p) { __libc_free (p); }
+// FFmpeg's av_malloc takes its blocks here.
+int posix_memalign (void** p, std::size_t align, std::size_t size)
+{
+    note (size);
+    *p = __libc_memalign (align, size == 0 ? 1 : size);
+    return *p != nullptr ? 0 : ENOMEM;
+}
+void* aligned_alloc (std::size_t align, std::size_t size) { note (size); return __libc_memalign (align, size); }
+// FFTW's fftwf_malloc takes its blocks here.
+void* memalign (std::size_t align, std::size_t size) { note (size); return __libc_memalign (align, size); }
 }
 
 void* operator new (std::size_t size)

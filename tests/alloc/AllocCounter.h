@@ -3,8 +3,8 @@
 #include <cstddef>
 
 // Counts heap allocations made by the calling thread between start() and stop(). The program that
-// includes this replaces operator new/delete and malloc/calloc/realloc/free (AllocCounter.cpp), so
-// JUCE's malloc-backed buffers are counted too.
+// includes this replaces operator new/delete, malloc/calloc/realloc/free and posix_memalign/aligned_alloc/
+// memalign (AllocCounter.cpp), so JUCE's malloc-backed buffers, FFmpeg's and FFTW's blocks are counted too.
 namespace vant::test
 {
 struct AllocCounter

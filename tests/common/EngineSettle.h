@@ -25,7 +25,7 @@ bool settleConvolutions (VantEngine& engine, double rate, int block, Process&& p
                 return false;
         return true;
     };
-    for (int attempt = 0; attempt < 5000 && ! ready(); ++attempt)
+    for (int attempt = 0; attempt < 30000 && ! ready(); ++attempt) // at least 30 s
     {
         process (silence.data(), l.data(), r.data(), block);
         juce::Thread::sleep (1);

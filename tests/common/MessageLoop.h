@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace vant::test
 {
@@ -24,5 +25,16 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3
 inline void pumpFor (int ms)
 {
     pumpUntil ([] { return false; }, ms);
+}
+
+// Runs the message loop until every message posted before this call has been handled (the queue is
+// first in, first out: a marker posted now runs after them). False if that takes over timeoutMs.
+inline bool drainMessages (int timeoutMs = 30000)
+{
+    juce::MessageManager::getInstance(); // posting needs one
+    auto handled = std::make_shared<bool> (false);
+    if (! juce::MessageManager::callAsync ([handled] { *handled = true; }))
+        return false;
+    return pumpUntil ([handled] { return *handled; }, timeoutMs);
 }
 } // namespace vant::test

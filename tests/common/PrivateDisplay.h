@@ -1,74 +1,40 @@
 #pragma once
 
-// A virtual screen of the test program's own (Xvfb picks a free display number itself, so parallel
-// programs never race for one). For programs that read back what their windows show: no other test
-// program's window can then sit over theirs. Call before JUCE opens its display.
+// A virtual screen of the test program's own, for programs that read back what their windows show:
+// no other test program's window can then sit over theirs. Call before JUCE opens its display.
 
-#include <csignal>
-#include <cstdio>
+#include "tests/common/XServer.h"
+
 #include <cstdlib>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <memory>
 
 namespace vant::test
 {
 class PrivateDisplay
 {
 public:
-    // Starts Xvfb at width x height and points DISPLAY at it; does nothing when VANT_PRIVATE_DISPLAY is
-    // set (a child that already has one) or Xvfb cannot start (the inherited display stays).
+    // Starts an X server of this program's own at width x height and points DISPLAY at it. Does
+    // nothing when VANT_PRIVATE_DISPLAY is set (a child that already has one) or when there is no
+    // Xvfb (the inherited display stays).
     PrivateDisplay (int width = 1920, int height = 1080)
     {
-        if (std::getenv ("VANT_PRIVATE_DISPLAY") != nullptr)
+        if (std::getenv ("VANT_PRIVATE_DISPLAY") != nullptr || findProgram ("Xvfb").empty())
             return;
-        int fds[2];
-        if (::pipe (fds) != 0)
+        server = std::make_unique<OwnXServer> (width, height);
+        if (server->display().empty())
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        // The read end goes first: it may itself be descriptor 3.
-        posix_spawn_file_actions_addclose (&actions, fds[0]);
-        posix_spawn_file_actions_adddup2 (&actions, fds[1], 3);
-        const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
-        const char* argv[] = { "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr };
-        const bool spawned = ::posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char**> (argv), environ) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-        ::close (fds[1]);
-        if (! spawned)
-        {
-            ::close (fds[0]);
-            pid = -1;
-            return;
-        }
-        // Xvfb writes its display number and a newline once it accepts connections.
-        std::string number;
-        char c = 0;
-        while (::read (fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close (fds[0]);
-        if (number.empty())
-            return;
-        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+        ::setenv ("DISPLAY", server->display().c_str(), 1);
         ::setenv ("VANT_PRIVATE_DISPLAY", "1", 1);
     }
 
-    ~PrivateDisplay()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGTERM);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
+    // False when Xvfb is there but no server of this program's own started: the program must not
+    // go on with a shared screen then.
+    bool usable() const { return server == nullptr || ! server->display().empty(); }
 
     PrivateDisplay (const PrivateDisplay&) = delete;
     PrivateDisplay& operator= (const PrivateDisplay&) = delete;
 
 private:
-    pid_t pid = -1;
+    std::unique_ptr<OwnXServer> server;
 };
 } // namespace vant::test

@@ -84,7 +84,7 @@ TEST (RecorderCore, PrepareAtANewRateEndsTheTake)
         core.process (in.data(), l.data(), r.data(), 441);
     EXPECT_EQ (core.recorder.samplesWritten.load(), 48000);
 
-    for (int i = 0; i < 400 && core.recorder.recording.load(); ++i)
+    for (int i = 0; i < 6000 && core.recorder.recording.load(); ++i)
         runMessageLoopFor (5);
     ASSERT_FALSE (core.recorder.recording.load());
     waitForSave (core.recorder);

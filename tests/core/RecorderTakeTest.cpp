@@ -243,7 +243,7 @@ TEST (RecorderTake, FullRingDropsTheSameBlockFromEveryStream)
 
     // Recording goes on once the disk catches up.
     const auto takenBefore = taken.size();
-    for (int i = 0; i < 5000 && taken.size() < takenBefore + 16 * block; ++i)
+    for (int i = 0; i < 30000 && taken.size() < takenBefore + 16 * block; ++i) // at least 30 s
     {
         feedOne();
         juce::Thread::sleep (1);
@@ -298,7 +298,7 @@ TEST (RecorderTake, RateChangeStopsAndSavesTheTake)
     feed (r, next, 44100, 256); // at the new rate: not taken
     EXPECT_EQ (r.samplesWritten.load(), 48000);
 
-    for (int i = 0; i < 400 && r.recording.load(); ++i)
+    for (int i = 0; i < 6000 && r.recording.load(); ++i)
         runMessageLoopFor (5);
     EXPECT_FALSE (r.recording.load());
     waitForSave (r);

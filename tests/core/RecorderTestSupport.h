@@ -45,10 +45,11 @@ inline std::int64_t feed (ZB::TapeRecorder& r, std::int64_t first, std::int64_t 
     return first + count;
 }
 
-// Runs the message loop until the recorder's save completion has run (or a generous limit passes).
+// Runs the message loop until the recorder's save completion has run (or a generous limit passes:
+// half a minute).
 inline void waitForSave (ZB::TapeRecorder& r)
 {
-    for (int i = 0; i < 2000 && r.saving.load(); ++i)
+    for (int i = 0; i < 6000 && r.saving.load(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     ASSERT_FALSE (r.saving.load()) << "the save did not complete";

@@ -95,8 +95,8 @@ TEST (SafeJson, SongListTakesHostileFiles)
 {
     const auto list = ZB::Tape::songListFromJson (R"([{"file": "/a.wav", "at": 1e300}, {"file": "/b.wav", "at": -1e300}])");
     ASSERT_EQ (list.size(), 2u);
-    EXPECT_EQ (list[0].at, 9223372036854774784LL);
-    EXPECT_EQ (list[1].at, std::numeric_limits<juce::int64>::min());
+    EXPECT_EQ (list[0].at, ZB::Tape::maxEntryTime); // clamped to a time the list can write back
+    EXPECT_EQ (list[1].at, 0);
 
     const auto folder = vant::test::uniqueTempFolder ("vant-hostile-json");
     folder.createDirectory();

@@ -3,6 +3,7 @@
 #include "core/TapePlayer.h"
 #include "TapeTestUtil.h"
 #include "engine/SoundFileReader.h"
+#include "tests/common/FfmpegSongs.h"
 #include "tests/common/HostileSounds.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -338,4 +340,142 @@ TEST (TapeLoad, MemoryCheckUsesTheDecodersFrameCount)
     juce::String message;
     EXPECT_EQ (ZB::Tape::decodeSong (file.getFullPathName(), 44100, message, 8 * 59 - 1), nullptr);
     EXPECT_EQ (message, "Not enough memory to load that file.");
+}
+
+namespace
+{
+// The pitch of one channel rendered by the player, in cents from 440 Hz, over the second `seconds` of
+// play from where it stands.
+double renderedCents (Player& p, double seconds, int channel)
+{
+    const int count = (int) (48000 * seconds);
+    std::vector<float> left ((size_t) count, 0.0f), right ((size_t) count, 0.0f);
+    for (int done = 0; done < count; done += 512)
+        p.render (left.data() + done, right.data() + done, std::min (512, count - done));
+    const auto& x = channel == 0 ? left : right;
+    const int from = count / 4; // past a slowed start's stretch latency
+    const double f = zeroCrossingFrequency (x.data() + from, count - from, 48000.0);
+    return 1200.0 * std::log2 (f / 440.0);
+}
+} // namespace
+
+// Every format the song chooser offers, made by ffmpeg at test time, loads through the tape with its
+// length, rate and channels: M4A and WMA through FFmpeg, the others through libsndfile. Its 440 Hz
+// tone plays back within 2 cents at speed 1.0, and slowed to half speed in an A-B loop it keeps its
+// pitch and loops.
+TEST (TapeLoad, EveryOfferedFormatLoadsWithItsLengthAndPitch)
+{
+    struct Case { const char* name; juce::StringArray codec; int rate; int channels; const char* reader; };
+    const Case cases[] = {
+        { "aac.m4a", { "-c:a", "aac" }, 44100, 2, "FFmpeg" },
+        { "alac.m4a", { "-c:a", "alac" }, 48000, 1, "FFmpeg" },
+        { "v2.wma", { "-c:a", "wmav2" }, 44100, 2, "FFmpeg" },
+        { "v1.wma", { "-c:a", "wmav1" }, 32000, 1, "FFmpeg" },
+        { "song.opus", { "-c:a", "libopus" }, 48000, 2, "libsndfile" },
+        { "song.mp3", { "-c:a", "libmp3lame" }, 44100, 2, "libsndfile" },
+        { "song.ogg", { "-c:a", "libvorbis" }, 44100, 2, "libsndfile" },
+        { "song.flac", { "-c:a", "flac" }, 96000, 2, "libsndfile" },
+        { "song.wav", { "-c:a", "pcm_s16le" }, 48000, 1, "libsndfile" },
+        { "song.aif", { "-c:a", "pcm_s16be" }, 22050, 2, "libsndfile" },
+        { "song.aiff", { "-c:a", "pcm_s16be" }, 44100, 1, "libsndfile" },
+    };
+    for (const char* extension : vant::songFileExtensions)
+        EXPECT_TRUE (std::any_of (std::begin (cases), std::end (cases),
+                                  [&] (const Case& c) { return juce::String (c.name).endsWith (extension); }))
+            << extension;
+
+    TempFolder tmp;
+    Player p;
+    p.prepare (48000, 512);
+    p.level = 1.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = tmp.dir.getChildFile (c.name);
+        ASSERT_TRUE (makeToneWithFfmpeg (file, c.codec, c.rate, c.channels, 2.0));
+        {
+            const auto reader = vant::openSongReader (file);
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->getFormatName(), c.reader);
+            EXPECT_EQ (reader->sampleRate, c.rate);
+            EXPECT_EQ (reader->numChannels, (unsigned) c.channels);
+            EXPECT_NEAR ((double) reader->lengthInSamples / c.rate, 2.0, 0.05);
+        }
+        ASSERT_EQ (loadAndWait (p, file), juce::String());
+        EXPECT_NEAR (p.lengthSeconds(), 2.0, 0.05);
+
+        p.speed = 1.0f;
+        p.play();
+        EXPECT_NEAR (renderedCents (p, 1.5, 0), 0.0, 2.0);
+        p.seek (0.0);
+        EXPECT_NEAR (renderedCents (p, 1.5, 1), 0.0, 2.0);
+
+        p.setLoopPoints (0.5, 1.5);
+        p.loop = true;
+        p.speed = 0.5f;
+        p.seek (0.5);
+        EXPECT_NEAR (renderedCents (p, 1.5, 0), 0.0, 3.0);
+        renderedCents (p, 1.0, 0);
+        EXPECT_GE (p.loopCount.load(), 1); // 2.5 s of play at half speed cross the 1 s section
+        p.loop = false;
+    }
+}
+
+// M4A and WMA files cut short or damaged give the card's message, and the song that was playing goes on.
+TEST_F (TapeLoadWhilePlaying, DamagedM4aAndWmaAreRefusedAndTheSongKeepsPlaying)
+{
+    const auto made = tmp.dir.getChildFile ("made.m4a"), madeWma = tmp.dir.getChildFile ("made.wma");
+    ASSERT_TRUE (makeToneWithFfmpeg (made, { "-c:a", "aac", "-movflags", "+faststart" }, 44100, 2, 1.0));
+    ASSERT_TRUE (makeToneWithFfmpeg (madeWma, { "-c:a", "wmav2" }, 44100, 2, 1.0));
+    juce::MemoryBlock m4a, wma;
+    made.loadFileAsData (m4a);
+    madeWma.loadFileAsData (wma);
+    auto damaged = [] (juce::MemoryBlock b, size_t from) {
+        juce::Random r (3);
+        for (size_t i = from; i < b.getSize(); i += 7)
+            static_cast<char*> (b.getData())[i] = (char) r.nextInt (256);
+        return b;
+    };
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "cut.m4a", juce::MemoryBlock (m4a.getData(), m4a.getSize() * 3 / 4) },
+        { "noise.m4a", damaged (m4a, m4a.getSize() / 2) },
+        { "cut.wma", juce::MemoryBlock (wma.getData(), wma.getSize() * 3 / 4) },
+        { "noise.wma", damaged (wma, wma.getSize() / 2) },
+    };
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto file = tmp.dir.getChildFile (name);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_EQ (loadAndWait (p, file), "Could not read " + juce::String (name) + ".");
+        EXPECT_EQ (p.currentSong(), song);
+        EXPECT_TRUE (p.playing.load());
+    }
+}
+
+// A playlist or a concatenation list named like a song would make a general media library play the
+// files it lists (FFmpeg's own probing plays these two) or fetch its addresses; the song reader opens
+// nothing but the file itself, and a listener on loopback sees no connection.
+TEST_F (TapeLoadWhilePlaying, PlaylistsNamedLikeSongsOpenNothingElse)
+{
+    const auto real = tmp.dir.getChildFile ("real.m4a"), realWma = tmp.dir.getChildFile ("real.wma");
+    ASSERT_TRUE (makeToneWithFfmpeg (real, { "-c:a", "aac" }, 44100, 2, 1.0));
+    ASSERT_TRUE (makeToneWithFfmpeg (realWma, { "-c:a", "wmav2" }, 44100, 2, 1.0));
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    const auto url = "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/song.m4a";
+    const std::pair<const char*, juce::String> cases[] = {
+        { "playlist.m4a", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + real.getFullPathName() + "\n#EXT-X-ENDLIST\n" },
+        { "list.wma", "ffconcat version 1.0\nfile 'real.wma'\n" },
+        { "online.m4a", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + url + "\n#EXT-X-ENDLIST\n" },
+    };
+    for (const auto& [name, text] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto file = tmp.dir.getChildFile (name);
+        ASSERT_TRUE (file.replaceWithText (text));
+        EXPECT_EQ (loadAndWait (p, file), "Could not read " + juce::String (name) + ".");
+        EXPECT_EQ (p.currentSong(), song);
+    }
+    EXPECT_EQ (listener.waitUntilReady (true, 0), 0);
 }

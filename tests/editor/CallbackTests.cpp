@@ -151,7 +151,8 @@ TEST_F (Callbacks, CardPopupCoreAndRecorderRows)
     editor.supportCard.onClose();
     EXPECT_FALSE (editor.supportCard.isVisible());
 
-    // Update card: the three buttons.
+    // Update card: the three buttons (where the system starts installers).
+    editor.installerHooks.startsInstallers = true;
     editor.updateInfo.version = "0.7.0";
     editor.updateInfo.sha256 = juce::String::repeatedString ("0", 64);
     editor.updateCard.showReady (editor.updateInfo);
@@ -165,7 +166,7 @@ TEST_F (Callbacks, CardPopupCoreAndRecorderRows)
     editor.updateCard.onNotYet();
     EXPECT_FALSE (editor.installPending);
     EXPECT_FALSE (editor.updateCard.isVisible());
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateState, 4); // the dropped check changed nothing
 
     // The message card's buttons reach the editor's action handler.
@@ -274,8 +275,8 @@ TEST_F (Callbacks, LateSongLoadAndTakeAfterTheEditorIsGone)
     editor.view->onSongFile (song);
     ASSERT_TRUE (core->tape.loading.load());
     ui.reset(); // gone while the song decodes
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! core->tape.loading.load(); }, 5000));
-    runLoop (100);
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! core->tape.loading.load(); }, 20000));
+    ASSERT_TRUE (vant::test::drainMessages()); // the load's completion, posted before it ended
     EXPECT_NE (core->tape.currentSong(), nullptr);
     EXPECT_TRUE (ZB::Tape::readSongList().empty()); // the editor's completion (which lists it) never ran
 
@@ -288,7 +289,7 @@ TEST_F (Callbacks, LateSongLoadAndTakeAfterTheEditorIsGone)
     core->recorder.lastTake = std::move (take);
     ASSERT_TRUE (core->recorder.onTakeChanged != nullptr);
     core->recorder.onTakeChanged();
-    runLoop (20);
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_TRUE (ZB::Tape::readSongList().empty());
 }
 

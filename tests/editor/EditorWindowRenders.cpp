@@ -80,6 +80,13 @@ TEST_F (EditorWindow, RoomCloseUpNotesAndCards)
     editor.view->currentView = "amp";
     editor.view->zoom = 1.0f;
     runLoop (400);
+    // The close-up's art loads on the room's workers (a loaded machine is slow at it).
+    vant::test::pumpUntil ([&] {
+        for (const auto& file : editor.view->artFilesForView ("amp"))
+            if (! editor.view->artLoader->isDone (file))
+                return false;
+        return true;
+    });
     const auto closeUp = shot (editor);
     writePng (closeUp, "closeup_amp.png");
     EXPECT_GT (brightness (closeUp, { 300, 200, 900, 400 }), 0.05f);
@@ -170,13 +177,10 @@ TEST_F (EditorWindow, UpdateNoteAndCards)
     // The card's dimming layer over the room (a slow, loaded machine may take a few frames).
     juce::Image card;
     const juce::Rectangle<int> corner (40, 40, 200, 120);
-    for (int tries = 0; tries < 30; ++tries)
-    {
-        runLoop (100);
+    vant::test::pumpUntil ([&] {
         card = shot (editor);
-        if (brightness (card, corner) < brightness (beforeCard, corner))
-            break;
-    }
+        return brightness (card, corner) < brightness (beforeCard, corner);
+    });
     writePng (card, "update_card.png");
     const auto panel = editor.updateCard.panelBounds().toNearestInt();
     EXPECT_LT (brightness (card, corner), brightness (beforeCard, corner));

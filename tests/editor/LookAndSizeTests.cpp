@@ -1,7 +1,10 @@
 #include "EditorTestSupport.h"
 #include "editor/EditorSizing.h"
 #include "editor/VantLookAndFeel.h"
+#include "engine/SoundFileReader.h"
+#include "room/FileChoosers.h"
 
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -33,7 +36,31 @@ TEST (SongChooser, TitleStartAndPatterns)
     ASSERT_NE (chooser, nullptr);
     EXPECT_EQ (chooser->getResult(), juce::File());
     EXPECT_STREQ (vant::songChooserTitle, "A song for the tape machine");
-    EXPECT_STREQ (vant::songChooserPatterns, "*.wav;*.mp3;*.flac;*.ogg;*.aif;*.aiff;*.wma;*.m4a");
+    EXPECT_EQ (vant::songChooserPatterns(), "*.wav;*.WAV;*.mp3;*.MP3;*.flac;*.FLAC;*.ogg;*.OGG;*.opus;*.OPUS;"
+                                            "*.aif;*.AIF;*.aiff;*.AIFF;*.wma;*.WMA;*.m4a;*.M4A");
+    EXPECT_EQ (framePicturePatterns(), "*.jpg;*.JPG;*.jpeg;*.JPEG;*.png;*.PNG");
+}
+
+// zenity and kdialog match a chooser's patterns as fnmatch does without case folding: every song
+// format and every picture type is found whether its extension is written in lower or upper case.
+TEST (SongChooser, PatternsFindBothLetterCases)
+{
+    auto found = [] (const juce::String& patterns, const juce::String& name) {
+        for (const auto& pattern : juce::StringArray::fromTokens (patterns, ";", ""))
+            if (::fnmatch (pattern.toRawUTF8(), name.toRawUTF8(), 0) == 0)
+                return true;
+        return false;
+    };
+    for (const char* extension : vant::songFileExtensions)
+    {
+        SCOPED_TRACE (extension);
+        EXPECT_TRUE (found (vant::songChooserPatterns(), juce::String ("song") + extension));
+        EXPECT_TRUE (found (vant::songChooserPatterns(), juce::String ("SONG") + juce::String (extension).toUpperCase()));
+    }
+    for (const char* name : { "IMG_0001.JPG", "photo.jpg", "scan.JPEG", "scan.jpeg", "SHOT.PNG", "shot.png" })
+        EXPECT_TRUE (found (framePicturePatterns(), name)) << name;
+    EXPECT_FALSE (found (vant::songChooserPatterns(), "notes.txt"));
+    EXPECT_FALSE (found (framePicturePatterns(), "song.mp3"));
 }
 
 TEST (VantLookAndFeel, PlainChildrenTakeItsColours)

@@ -1,6 +1,7 @@
 // The status note, the message cards with their action ids, the cabinet check and the commands.
 #include "VantUiFixture.h"
 
+#include "engine/SoundFileReader.h"
 #include "engine/Version.h"
 
 namespace
@@ -152,7 +153,9 @@ TEST_F (Notices, SongLoadProblems)
     editor.songLoadFinished ("Could not read song.mp3");
     ASSERT_TRUE (editor.popup.isVisible());
     EXPECT_EQ (editor.popup.title, "That song didn't load");
-    EXPECT_EQ (editor.popup.message, "Vantoro couldn't open that file.\nTry an MP3, WAV, AIFF, FLAC, OGG or M4A file.");
+    EXPECT_EQ (editor.popup.message, "Vantoro couldn't open that file.\nTry an MP3, WAV, AIFF, FLAC, OGG, Opus, M4A or WMA file.");
+    for (const char* extension : vant::songFileExtensions) // the advice names every format that loads
+        EXPECT_TRUE (editor.popup.message.containsIgnoreCase (juce::String (extension).substring (1))) << extension;
     EXPECT_EQ (editor.popup.kind, NoticePopup::problem);
 
     // A card already up is not replaced.
@@ -169,7 +172,7 @@ TEST_F (Notices, ConfirmationCardsAndTheirActions)
     auto& editor = makePlugin();
     editor.confirmDeleteTake (7);
     EXPECT_EQ (editor.popup.title, "Delete take 7?");
-    EXPECT_EQ (editor.popup.message, "It goes to the recycle bin, so you can still get it back.");
+    EXPECT_EQ (editor.popup.message, "It goes to the Trash, so you can still get it back.");
     ASSERT_EQ (editor.popup.buttons.size(), 2u);
     EXPECT_EQ (editor.popup.buttons[1].actionId, 40u);
     EXPECT_TRUE (editor.popup.buttons[1].primary);

@@ -118,6 +118,34 @@ TEST (OfficeScene, MissingAndMalformedDescriptions)
     }
 }
 
+// The descriptions go through the safe JSON reader: a nesting bomb is a missing description (JUCE's
+// parser would overflow the stack, in the program or in the host), and numbers far out of range are
+// clamped before any conversion, as the room's scene files are.
+TEST (OfficeScene, HostileDescriptionsAreRefusedOrClamped)
+{
+    {
+        ArtFolder art;
+        art.write ("office.json", juce::String::repeatedString ("[", 60000));
+        art.write ("office_note.json", juce::String::repeatedString ("{\"a\":", 60000));
+        OfficeView office;
+        office.buildScene (art.folder);
+        EXPECT_TRUE (office.phoneKeys.empty());
+        EXPECT_TRUE (office.noteEntries.empty());
+    }
+    {
+        ArtFolder art;
+        art.write ("office.json", R"({"res": [1e300, -1e300], "wide": {"phone_box": [1e300, 0, 1e308, 10]}})");
+        art.write ("office_note.json", R"({"yellow": {"box": [1e300, -1e300, 1e19, 5], "quad": [[1e300, 1], [2, 1], [2, 2], [1, 2]]}})");
+        OfficeView office;
+        office.buildScene (art.folder);
+        EXPECT_EQ (office.designSize, juce::Point<float> (65536, -65536));
+        EXPECT_EQ (office.phoneBox, juce::Rectangle<float> (65536, 0, 0, 10));
+        const auto& yellow = office.noteEntries.at ("yellow");
+        EXPECT_EQ (yellow.box, juce::Rectangle<int> (65536, -65536, 0, 65536 + 5));
+        EXPECT_EQ (yellow.quad[0], juce::Point<float> (65536, 1));
+    }
+}
+
 TEST (OfficeScene, CoverFitCentredOnBothAxes)
 {
     OfficeView office;

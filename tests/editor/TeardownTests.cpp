@@ -1,5 +1,6 @@
 // Building and destroying the editor over one core, again and again: nothing stays behind.
 #include "VantUiFixture.h"
+#include "tests/common/MessageLoop.h"
 
 namespace
 {
@@ -37,7 +38,8 @@ TEST_F (Teardown, TwentyEditorsOverOneCoreLeaveNothingBehind)
         EXPECT_FALSE (params().delayHold);
         EXPECT_FALSE (core->tuner.active.load());
     }
-    runLoop (300);
+    // Threads that were told to end may take a moment to go on a loaded machine.
+    vant::test::pumpUntil ([&] { return threadCount() == threads; }, 20000);
     EXPECT_EQ (threadCount(), threads);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktop);
 }

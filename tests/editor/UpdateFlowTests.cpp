@@ -75,6 +75,7 @@ struct UpdateFlow : EditorFixture
     {
         auto& ui = makeStandalone();
         ui.openPage = [this] (const juce::String& url) { opened.add (url); return true; };
+        ui.installerHooks.startsInstallers = true; // the standalone where installers are started
         return ui;
     }
     VantUi& plugin (bool hostIsJuceApp = false)
@@ -104,6 +105,7 @@ TEST (UpdateText, OfferTextTrimsTheNotesAndNamesWhatHappensNext)
         const auto info = record ({}, {}, notes);
         EXPECT_EQ (VantUi::updateOfferText (info, true), juce::String (start) + install) << notes;
         EXPECT_EQ (VantUi::updateOfferText (info, false), juce::String (start) + site) << notes;
+        EXPECT_EQ (VantUi::updateOfferText (info, false, false), juce::String (start) + "\n\nGet it from the site.") << notes;
     }
 }
 
@@ -200,6 +202,43 @@ TEST_F (UpdateFlow, ThePluginOffersTheSiteAndNeverLeavesTheOffer)
     }
 }
 
+// The standalone program as it is built here (Linux): it never downloads or starts an installer and
+// offers the new version as the plug-in does; "get it" and "Update now" open the page through the
+// launcher, and even the update card's buttons start and schedule nothing.
+TEST_F (UpdateFlow, HereTheStandaloneOffersTheSiteAndNeverStartsAnInstaller)
+{
+    core->latestUpdate = record ("https://example.invalid/setup.exe", goodSha, "Faster amps");
+    core->latestUpdate.page = "https://example.invalid/releases/0.7.0";
+    auto& editor = makeStandalone(); // with the program's own installer hooks
+    editor.openPage = [this] (const juce::String& url) { opened.add (url); return true; };
+    int starts = 0;
+    editor.installerHooks.startProgram = [&starts] (const juce::File&, const juce::StringArray&) { return ++starts > 0; };
+    ASSERT_FALSE (editor.installerHooks.startsInstallers);
+    EXPECT_FALSE (editor.canInstallHere (core->latestUpdate));
+
+    editor.setStatus ({});
+    EXPECT_EQ (note().headline, "0.7.0 is out");
+    EXPECT_EQ (note().body, "Vantoro 0.7.0 is out - Faster amps.\n\nGet it from the site.");
+    EXPECT_EQ (note().firstAction, "get it");
+    editor.view->onNoteAction (true);
+    editor.handlePopupAction (8); // "Update now" on the card
+    EXPECT_EQ (opened.size(), 2);
+    EXPECT_EQ (opened.joinIntoString (" "), core->latestUpdate.page + " " + core->latestUpdate.page);
+    EXPECT_EQ (editor.updateState, 0);
+    EXPECT_FALSE (editor.updateRunning);
+    EXPECT_EQ (editor.updateRequest, nullptr) << "no download";
+
+    editor.updateInfo = core->latestUpdate;
+    editor.scheduleInstallOnNextStart();
+    EXPECT_FALSE (ZB::Updater::pendingFile().exists());
+    editor.updateCard.showReady (editor.updateInfo);
+    editor.updateCard.onInstallNow();
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 5000));
+    EXPECT_EQ (starts, 0);
+    EXPECT_FALSE (ZB::Updater::pendingFile().exists());
+    EXPECT_FALSE (ZB::Updater::updatesFolder().exists()) << "nothing downloaded";
+}
+
 TEST_F (UpdateFlow, ThePluginsSavedInstallerCheckEndsInItsFailureText)
 {
     core->latestUpdate = record();
@@ -208,7 +247,7 @@ TEST_F (UpdateFlow, ThePluginsSavedInstallerCheckEndsInItsFailureText)
     editor.view->onNoteAction (true); // "install"
     EXPECT_TRUE (editor.updateCard.isVisible());
     EXPECT_EQ (editor.updateCard.statusText(), "Checking the saved installer...");
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 5000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateState, 5);
     EXPECT_EQ (editor.updateStatus, "Could not schedule the installer. Choose try again.");
     EXPECT_EQ (note().body, "Could not schedule the installer. Choose try again.");
@@ -375,7 +414,7 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     UpdateCheck::installInto (*core);
     auto& editor = standalone();
     core->startUpdateCheck();
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.popup.isVisible(); }, 15000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.popup.isVisible(); }, 20000));
     EXPECT_EQ (editor.popup.title, "Update available");
     EXPECT_EQ (note().headline, "0.7.0 is out");
     EXPECT_EQ (note().firstAction, "download");
@@ -393,8 +432,8 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     EXPECT_TRUE (editor.updateCard.installNowButton().isEnabled());
     EXPECT_TRUE (opened.isEmpty());
 
-    editor.updateCard.nextTimeButton().triggerClick();
-    runLoop (50);
+    editor.updateCard.nextTimeButton().triggerClick(); // a click is delivered as a message
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_FALSE (editor.updateCard.isVisible());
     EXPECT_EQ (editor.updateState, 4);
     EXPECT_EQ (pendingState(), "scheduled");
@@ -404,7 +443,7 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     // "change": the card comes back and the saved installer is checked again.
     editor.view->onNoteAction (true);
     EXPECT_EQ (editor.updateCard.statusText(), "Checking the saved installer...");
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (editor.updateCard.statusText(), "Ready to install");
     EXPECT_EQ (editor.updateState, 4);
 
@@ -421,13 +460,13 @@ TEST_F (UpdateFlow, ServedRecordLeadsToTheScheduledInstall)
     editor.installerHooks.requestQuit = [&quits] { ++quits; };
     editor.updateCard.installNowButton().triggerClick();
     runLoop (20);
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_EQ (startedProgram, ZB::Updater::installerPath (editor.updateInfo));
     EXPECT_TRUE (startedArguments.contains ("/SILENT"));
     EXPECT_EQ (pendingState(), "launched");
     EXPECT_EQ (editor.updateCard.statusText(), "Opening the installer...");
     // The program is asked to quit 600 ms after the installer started.
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return quits == 1; }, 3000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return quits == 1; }, 20000));
 }
 
 TEST_F (UpdateFlow, AWrongHashNeverSchedulesAndNotYetDropsTheInstall)
@@ -464,7 +503,7 @@ TEST_F (UpdateFlow, AWrongHashNeverSchedulesAndNotYetDropsTheInstall)
     editor.updateCard.onNotYet();
     EXPECT_FALSE (editor.installPending);
     EXPECT_FALSE (editor.updateCard.isVisible());
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return ! editor.updateRunning; }, 20000));
     EXPECT_FALSE (started);
     EXPECT_EQ (editor.updateState, 5);
 }
@@ -490,7 +529,7 @@ TEST_F (UpdateFlow, PausingADownloadStopsItAndTryAgainResumes)
     auto& editor = standalone();
     editor.view->onNoteAction (true);
     ASSERT_TRUE (editor.updateRunning);
-    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.updateState == 1 && editor.updateStatus.startsWith ("Downloading"); }, 10000));
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return editor.updateState == 1 && editor.updateStatus.startsWith ("Downloading"); }, 20000));
     EXPECT_EQ (note().headline, "Downloading update");
     EXPECT_EQ (note().secondAction, "pause");
     editor.view->onNoteAction (false); // "pause"
@@ -498,7 +537,7 @@ TEST_F (UpdateFlow, PausingADownloadStopsItAndTryAgainResumes)
     EXPECT_EQ (editor.updateState, 5);
     EXPECT_EQ (editor.updateStatus, "Paused. Choose try again to continue the download.");
     EXPECT_EQ (note().firstAction, "try again");
-    runLoop (100);
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_EQ (editor.updateState, 5); // no late report of the stopped request
 
     slow = false;

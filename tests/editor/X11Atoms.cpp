@@ -6,6 +6,9 @@
 #include "tests/common/PrivateDisplay.h"
 #include "tests/online/HttpsServer.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <dlfcn.h>
 
 #include <initializer_list>
@@ -15,7 +18,11 @@ extern "C" void vantTestProcessSetUp()
     vant::test::setUpHttpsTrust();
     // The window tests read what their windows show and need the keyboard focus for menus: a screen of
     // this program's own keeps other test programs' windows away.
+    if (testing::GTEST_FLAG (list_tests))
+        return; // listing the tests needs no screen
     static const vant::test::PrivateDisplay ownScreen;
+    if (! ownScreen.usable())
+        std::exit (1); // never on a shared screen
     void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (x11 == nullptr)
         return;

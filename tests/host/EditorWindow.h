@@ -8,12 +8,27 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <thread>
 
 namespace vant::test
 {
 inline void runHostLoop (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+// Runs the host's loop until the condition holds or timeoutMs pass; the time-out only bounds a
+// failing test (a loaded machine may hold the message thread for seconds while a room is built).
+inline bool runHostLoopUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        runHostLoop (50);
+    }
+    return true;
+}
 
 // A plain top-level window sized to the editor it holds (no window manager: it stays where it is put).
 class HostWindow final : public juce::Component
@@ -104,6 +119,43 @@ inline double meanDifference (const juce::Image& a, const juce::Image& b)
                     + std::abs (p.getBlue() - q.getBlue())) / 3.0;
         }
     return n > 0 ? sum / n : 255.0;
+}
+
+// Whether the picture shows the room rather than the splash that builds it: the room's control strip
+// at the bottom left (its POWER, STEREO and OFFICE labels) stands out whether the room is lit or dark,
+// where the splash shows only a dimmed still of the room (nothing there brighter than 10 of 255).
+inline bool showsTheRoom (const juce::Image& image)
+{
+    const juce::Rectangle<int> strip (0, image.getHeight() * 94 / 100, image.getWidth() * 37 / 100, image.getHeight() * 6 / 100);
+    int bright = 0;
+    for (int y = strip.getY(); y < strip.getBottom(); ++y)
+        for (int x = strip.getX(); x < strip.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            bright += (c.getRed() + c.getGreen() + c.getBlue()) / 3 > 100 ? 1 : 0;
+        }
+    return bright >= 20;
+}
+
+// The window's picture once it shows what is wanted and has stopped changing (two captures 250 ms
+// apart within one level on average: the room's own animation moves far less, a fade or the first
+// paint far more). After timeoutMs, the last picture as it is, for the test's checks to report.
+inline juce::Image settledCapture (const HostWindow& window, const std::function<bool (const juce::Image&)>& wanted,
+                                   int timeoutMs = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    juce::Image last;
+    for (;;)
+    {
+        const auto image = window.capture();
+        if (image.isValid() && last.isValid() && wanted (image) && meanDifference (image, last) < 1.0)
+            return image;
+        if (juce::Time::getMillisecondCounter() > end)
+            return image.isValid() ? image : last;
+        if (image.isValid())
+            last = image;
+        runHostLoop (250);
+    }
 }
 
 // Calls the plug-in with a guitar-like tone every 5 ms in blocks of 256 (48 kHz pace), counting the

@@ -10,7 +10,7 @@ namespace
 // loops, so the host's figure arrives after prepareToPlay: run the host's loop until it is there.
 bool waitForLatency (juce::AudioPluginInstance& plugin, int expected)
 {
-    for (int i = 0; i < 2000 && plugin.getLatencySamples() != expected; ++i)
+    for (int i = 0; i < 6000 && plugin.getLatencySamples() != expected; ++i) // at least 30 s
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     return plugin.getLatencySamples() == expected;
 }

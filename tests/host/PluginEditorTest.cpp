@@ -9,8 +9,8 @@ using namespace vant::test;
 
 namespace
 {
-constexpr int firstOpenMs = 6000; // the splash builds and warms the room well within this
-constexpr int reopenMs = 400;
+constexpr int firstOpenMs = 6000; // the audio keeps going at least this long while the room is built
+constexpr int reopenMs = 400;     // and at least this long while a window reopens
 
 juce::File rendersFolder()
 {
@@ -38,17 +38,26 @@ TEST (PluginEditor, OpensOnTheRoomAndReopensTenTimesWithItIntactWhileAudioRuns)
     auto plugin = loadVantoroPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     AudioRunner audio (*plugin);
+    // The host's own look and the face of its default text, before the room is built.
+    const auto* hostLook = &juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto hostFace = juce::Font (15.0f).getTypefacePtr();
 
     auto window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (40, 40));
     ASSERT_NE (window->editor, nullptr);
     int blocksBefore = audio.blocks;
-    runHostLoop (firstOpenMs);
+    const auto opened = juce::Time::getMillisecondCounter();
+    // The splash builds the room (a loaded machine takes many seconds), which then fades in.
+    const auto room = settledCapture (*window, showsTheRoom);
+    runHostLoopUntil ([&] { return juce::Time::getMillisecondCounter() - opened >= (juce::uint32) firstOpenMs; }, firstOpenMs);
     EXPECT_GT (audio.blocks - blocksBefore, 200); // the audio went on while the room was built
+    // The room's embedded faces live in the plug-in's own copy of JUCE: the host's stay as they were.
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), hostLook);
+    EXPECT_EQ (juce::Font (15.0f).getTypefacePtr(), hostFace);
 
     EXPECT_EQ (window->getWidth(), 1064);
     EXPECT_EQ (window->getHeight(), 588);
-    const auto room = window->capture();
     ASSERT_TRUE (room.isValid());
+    ASSERT_TRUE (showsTheRoom (room)) << "the splash never gave way to the room";
     EXPECT_GT (coloursIn (room), 40);
     EXPECT_GT (meanBrightness (room), 12.0); // lit, not the dark room
     savePng (room, "plugin-editor.png");
@@ -74,12 +83,21 @@ TEST (PluginEditor, OpensOnTheRoomAndReopensTenTimesWithItIntactWhileAudioRuns)
         const int soundingBefore = audio.soundingBlocks;
         window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (40, 40));
         ASSERT_NE (window->editor, nullptr);
-        runHostLoop (reopenMs);
+        // At least reopenMs, and until the window has painted its room (the first frames may be blank).
+        const auto reopened = juce::Time::getMillisecondCounter();
+        juce::Image again;
+        runHostLoopUntil ([&]
+                          {
+                              if (juce::Time::getMillisecondCounter() - reopened < (juce::uint32) reopenMs)
+                                  return false;
+                              again = window->capture();
+                              return again.isValid() && meanDifference (room, again) < 12.0;
+                          },
+                          30000);
         const int blocksWhileOpening = audio.blocks - blocksBefore;
         EXPECT_GT (blocksWhileOpening, 20);
         // The guitar is heard all the way through: no block of the opening went silent.
         EXPECT_GE (audio.soundingBlocks - soundingBefore, blocksWhileOpening - 1);
-        const auto again = window->capture();
         ASSERT_TRUE (again.isValid());
         EXPECT_GT (coloursIn (again), 40);
         // The same room (no splash, nothing reset): only its animation differs.
@@ -113,7 +131,7 @@ TEST (PluginEditor, AUsableWindowFileSetsTheOpeningSize)
         root.setAttribute ("height", c.fileH);
         ASSERT_TRUE (root.writeTo (pluginWindowFile()));
         auto window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (0, 0));
-        runHostLoop (200);
+        runHostLoopUntil ([&] { return window->getWidth() == c.w && window->getHeight() == c.h; }, 20000);
         EXPECT_EQ (window->getWidth(), c.w);
         EXPECT_EQ (window->getHeight(), c.h);
         window.reset();
@@ -137,10 +155,12 @@ TEST (PluginEditor, TwoInstancesEachShowTheirOwnRoom)
     {
         AudioRunner a (*first), b (*second);
         HostWindow one (*first, { 0, 0 }), two (*second, { 0, 600 });
-        runHostLoop (firstOpenMs);
-        const auto litRoom = one.capture(), darkRoom = two.capture();
+        // Each splash builds its room (a loaded machine takes many seconds), which then settles.
+        const auto litRoom = settledCapture (one, showsTheRoom), darkRoom = settledCapture (two, showsTheRoom);
         ASSERT_TRUE (litRoom.isValid());
         ASSERT_TRUE (darkRoom.isValid());
+        EXPECT_TRUE (showsTheRoom (litRoom)) << "the first splash never gave way to its room";
+        EXPECT_TRUE (showsTheRoom (darkRoom)) << "the second splash never gave way to its room";
         EXPECT_GT (coloursIn (litRoom), 40);
         EXPECT_GT (coloursIn (darkRoom), 8);
         EXPECT_GT (meanBrightness (litRoom), meanBrightness (darkRoom) + 5.0);
@@ -149,8 +169,8 @@ TEST (PluginEditor, TwoInstancesEachShowTheirOwnRoom)
     runHostLoop (50);
 }
 
-// The host's own bypass (not the engine's "bypass"): the plug-in stops processing and the room goes
-// dark; taken off again, the room lights up.
+// The host's bypass is the plug-in's "bypass": switched on, the room goes dark; taken off again, the
+// room lights up.
 TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
 {
     if (! hasDisplay())
@@ -159,17 +179,19 @@ TEST (PluginEditor, TheHostsBypassDarkensTheRoom)
     ASSERT_NE (plugin, nullptr);
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass, findParameter (*plugin, "bypass"));
     AudioRunner audio (*plugin);
     HostWindow window (*plugin, { 0, 0 });
-    runHostLoop (firstOpenMs);
-    const double lit = meanBrightness (window.capture());
+    const auto litRoom = settledCapture (window, showsTheRoom);
+    ASSERT_TRUE (showsTheRoom (litRoom)) << "the splash never gave way to the room";
+    const double lit = meanBrightness (litRoom);
 
+    // The light eases down, then up again: each check reads the picture once it has settled.
     hostBypass->setValueNotifyingHost (1.0f);
-    runHostLoop (1500); // the light eases down
-    const double bypassed = meanBrightness (window.capture());
+    const double bypassed = meanBrightness (settledCapture (window, [lit] (const juce::Image& i) { return meanBrightness (i) < lit - 5.0; }));
     EXPECT_LT (bypassed, lit - 5.0);
 
     hostBypass->setValueNotifyingHost (0.0f);
-    runHostLoop (1500);
-    EXPECT_GT (meanBrightness (window.capture()), bypassed + 5.0);
+    const double relit = meanBrightness (settledCapture (window, [bypassed] (const juce::Image& i) { return meanBrightness (i) > bypassed + 5.0; }));
+    EXPECT_GT (relit, bypassed + 5.0);
 }

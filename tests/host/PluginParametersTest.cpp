@@ -109,17 +109,20 @@ TEST (PluginHost, ShowsTheParametersWithTheirIdsNamesRangesAndDefaults)
     auto plugin = vant::test::loadVantoroPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
 
-    // The host's own bypass comes on top of the 42, separate from the engine's "bypass".
+    // The host's bypass is the plug-in's own "bypass": 42 parameters, no two with one title.
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass, vant::test::findParameter (*plugin, "bypass"));
     EXPECT_EQ (hostBypass->getName (64), "Bypass");
-    EXPECT_NE (hostBypass, vant::test::findParameter (*plugin, "bypass"));
 
-    juce::Array<juce::AudioProcessorParameter*> ours;
-    for (auto* p : plugin->getParameters())
-        if (p != hostBypass)
-            ours.add (p);
+    const auto ours = plugin->getParameters();
     ASSERT_EQ (ours.size(), 42);
+    juce::StringArray titles;
+    for (auto* p : ours)
+    {
+        EXPECT_FALSE (titles.contains (p->getName (256))) << p->getName (256);
+        titles.add (p->getName (256));
+    }
 
     for (int i = 0; i < ours.size(); ++i)
     {

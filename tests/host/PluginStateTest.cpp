@@ -65,10 +65,44 @@ void runBlocks (juce::AudioPluginInstance& plugin, int count, bool withSignal, s
     }
 }
 
+// A fresh instance with the changed values set through the host and applied by its first block.
+std::unique_ptr<juce::AudioPluginInstance> changedInstance()
+{
+    auto plugin = vant::test::loadVantoroPlugin (rate, block);
+    if (plugin != nullptr)
+    {
+        for (const auto& [id, value] : changedValues)
+            vant::test::findParameter (*plugin, id)->setValueNotifyingHost (value);
+        runBlocks (*plugin, 1, false);
+    }
+    return plugin;
+}
+
+juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+void expectSameValues (juce::AudioPluginInstance& restored, juce::AudioPluginInstance& reference)
+{
+    const auto expected = valuesOf (reference);
+    const auto got = valuesOf (restored);
+    ASSERT_EQ (got.size(), expected.size());
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (got.at (id), value, 1.0e-6f) << id;
+}
+
 // The convolutions take their responses on a loader thread; silence with pauses lets them settle
-// before a signal is compared (silence in gives silence out, so this leaves no trace).
+// before a signal is compared (silence in gives silence out, so this leaves no trace). A host cannot
+// see the loader, so it first gives it a second (a load takes milliseconds; a loaded machine may hold
+// it back); the comparison below is tried again on fresh instances if one was still loading. The
+// number of blocks stays fixed: the chain's state on silence still moves by a few millionths per
+// block, so two instances fed different counts would differ by that much.
 void settle (juce::AudioPluginInstance& plugin)
 {
+    juce::Thread::sleep (1000);
     for (int i = 0; i < 60; ++i)
     {
         runBlocks (plugin, 1, false);
@@ -81,14 +115,9 @@ void settle (juce::AudioPluginInstance& plugin)
 TEST (PluginHost, RestoredStateGivesTheSameParametersAndTheSameSound)
 {
     // The reference: fresh, the values set through the host and applied by its first block.
-    auto reference = vant::test::loadVantoroPlugin (rate, block);
+    auto reference = changedInstance();
     ASSERT_NE (reference, nullptr);
-    for (const auto& [id, value] : changedValues)
-        vant::test::findParameter (*reference, id)->setValueNotifyingHost (value);
-    runBlocks (*reference, 1, false);
-
-    juce::MemoryBlock saved;
-    reference->getStateInformation (saved);
+    const auto saved = hostStateOf (*reference);
     const auto chunk = componentChunk (saved);
     ASSERT_GT (chunk.getSize(), 8u);
     EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()), 4), "VC2!");
@@ -102,11 +131,8 @@ TEST (PluginHost, RestoredStateGivesTheSameParametersAndTheSameSound)
         vant::test::findParameter (*same, id)->setValueNotifyingHost (value);
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
 
-    const auto expected = valuesOf (*reference);
+    expectSameValues (*restored, *reference);
     const auto got = valuesOf (*restored);
-    ASSERT_EQ (got.size(), expected.size());
-    for (const auto& [id, value] : expected)
-        EXPECT_NEAR (got.at (id), value, 1.0e-6f) << id;
     for (const auto& [id, value] : changedValues)
         EXPECT_NEAR (got.at (vant::test::hostParameterId (id)), value, 1.0e-6f) << id;
 
@@ -136,6 +162,41 @@ TEST (PluginHost, RestoredStateGivesTheSameParametersAndTheSameSound)
         matched = a == b;
     }
     EXPECT_TRUE (matched);
+}
+
+// A state saved while the wrapper still added a bypass of its own carries that bypass in JUCE's private
+// data after the plug-in's chunk. It restores every parameter as saved; the bypass is the chunk's own
+// "bypass", not the old private one.
+TEST (PluginHost, AStateFromBeforeTheOneBypassRestoresAsSaved)
+{
+    auto reference = changedInstance();
+    ASSERT_NE (reference, nullptr);
+    const auto chunk = componentChunk (hostStateOf (*reference));
+    ASSERT_GT (chunk.getSize(), 8u);
+
+    // The plug-in's own part ("VC2!", its count, the text and a zero), then the old private data.
+    const auto* bytes = static_cast<const unsigned char*> (chunk.getData());
+    const auto count = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    ASSERT_LE (8 + count + 1, chunk.getSize());
+    juce::MemoryBlock old (chunk.getData(), 8 + count + 1);
+    juce::MemoryOutputStream privateData;
+    juce::ValueTree bypassed ("JUCEPrivateData");
+    bypassed.setProperty ("Bypass", true, nullptr);
+    bypassed.writeToStream (privateData);
+    juce::MemoryOutputStream tail (old, true);
+    tail.writeInt64 (0);
+    tail.write (privateData.getData(), privateData.getDataSize());
+    tail.writeInt64 ((juce::int64) privateData.getDataSize());
+    tail << "JUCEPrivateData";
+    tail.flush();
+
+    auto restored = vant::test::loadVantoroPlugin (rate, block);
+    ASSERT_NE (restored, nullptr);
+    const auto state = hostStateWithChunk (old.getData(), old.getSize());
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    runBlocks (*restored, 1, false);
+    expectSameValues (*restored, *reference);
+    EXPECT_LT (restored->getBypassParameter()->getValue(), 0.5f);
 }
 
 TEST (PluginHost, GarbageStateIsRefusedAndLeavesTheCurrentState)

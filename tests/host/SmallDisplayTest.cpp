@@ -2,6 +2,7 @@
 // under a virtual display of its own whose user area is 1280 x 720.
 #include "tests/host/EditorWindow.h"
 #include "tests/host/PluginHost.h"
+#include "tests/common/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ void checkOnTheSmallDisplay()
     auto plugin = loadVantoroPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     auto window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (0, 0));
-    runHostLoop (300);
+    runHostLoopUntil ([&] { return window->getWidth() == 1021 && window->getHeight() == 564; }, 20000);
     // The editor opens at 1022 x 564 (the start fitted into the largest size, 1022 x 565); the host's
     // size check then holds it to the fixed aspect at that height (564 x 38/21 = 1020.6, rounded up
     // by JUCE's VST3 wrapper), so the host shows 1021 x 564.
@@ -46,18 +47,21 @@ TEST (PluginEditorSmallDisplay, OpensFittedToA1280x720UserArea)
         checkOnTheSmallDisplay();
         return;
     }
-    const auto xvfbRun = juce::File ("/usr/bin/xvfb-run");
-    if (! xvfbRun.existsAsFile())
-        GTEST_SKIP() << "no xvfb-run";
-
-    // The same program, only this test, on a display of its own (xvfb-run picks a free number).
+    // The same program, only this test, on a 1280 x 720 display of its own.
+    if (findProgram ("Xvfb").empty())
+        GTEST_SKIP() << "no Xvfb";
+    const OwnXServer small (1280, 720);
+    ASSERT_FALSE (small.display().empty()) << "no virtual display could start";
+    const juce::String ownDisplay (std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "");
     setenv (childFlag, "1", 1);
+    setenv ("DISPLAY", small.display().c_str(), 1);
+    setenv ("VANT_PRIVATE_DISPLAY", "1", 1); // the child keeps this display
     juce::ChildProcess child;
-    const juce::StringArray arguments { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x720x24",
-                                        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+    const juce::StringArray arguments { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                         "--gtest_filter=PluginEditorSmallDisplay.*" };
     const bool started = child.start (arguments);
     unsetenv (childFlag);
+    setenv ("DISPLAY", ownDisplay.toRawUTF8(), 1);
     ASSERT_TRUE (started);
     const auto output = child.readAllProcessOutput();
     ASSERT_TRUE (child.waitForProcessToFinish (120000));

@@ -1,4 +1,5 @@
 #include "online/BackgroundRequest.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/online/FakeStream.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST (BackgroundRequest, OnlyTheLatestQuickResultIsDelivered)
                [&seen] (int v) { seen.push_back (v); });
     r.startThread();
     waitForThread (r);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_EQ (seen, std::vector<int> ({ 3 }));
 }
 
@@ -33,7 +34,7 @@ TEST (BackgroundRequest, DestroyingDropsAResultNotYetTaken)
         r.startThread();
         waitForThread (r);
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_EQ (calls, 0);
 }
 
@@ -55,7 +56,7 @@ TEST (BackgroundRequest, StopReleasesABlockedConnectAndDropsLaterResults)
     EXPECT_FALSE (r.isBusy());
     EXPECT_TRUE (gotNull.load());
     r.stop(); // a second stop does no harm
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (vant::test::drainMessages());
     EXPECT_EQ (calls, 0);
 }
 
@@ -64,7 +65,7 @@ TEST (BackgroundRequest, AnEmptyCompletionIsSkippedAndAStoppedRequestRunsNoJob)
     Request quiet ([] (Request& self) { self.deliver (1); }, {});
     quiet.startThread();
     waitForThread (quiet);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (vant::test::drainMessages());
 
     bool ran = false;
     Request never ([&ran] (Request&) { ran = true; }, {});

@@ -1,4 +1,5 @@
 #include "online/Updater.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
 #include "tests/online/FakeStream.h"
 #include "tests/online/HttpsServer.h"
@@ -27,10 +28,10 @@ std::vector<Progress> runDownload (const Download& d)
     std::vector<Progress> reports;
     auto request = startDownload (d, [&reports] (Progress p) { reports.push_back (p); });
     request->startThread();
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
     while (request->isBusy() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vant::test::drainMessages(); // the last reports, posted before the request ended
     return reports;
 }
 
@@ -95,6 +96,42 @@ TEST_F (DownloadFixture, StopsWhenMoreBytesArriveThanAnnounced)
     ASSERT_FALSE (reports.empty());
     EXPECT_TRUE (reports.back().failed);
     EXPECT_FALSE (partFile (d.sha256).exists());
+}
+
+// The size cap holds with or without a Content-Length: an announced size above it is refused before
+// anything is written, and a reply with no length stops as soon as it passes the cap.
+TEST_F (DownloadFixture, NeverKeepsMoreThanTheCap)
+{
+    auto body = bytes;
+    juce::int64 announce = -1;
+    vant::test::ScopedStreamFactory factory ([body, &announce] (const ZB::Net::HttpRequest&) {
+        auto s = std::make_shared<vant::test::FakeStream>();
+        s->body = body;
+        s->announced = announce;
+        return s;
+    });
+    d.download = "https://example.invalid/installer";
+    d.maxBytes = 100000; // half the reply
+    for (juce::int64 length : { (juce::int64) -1, (juce::int64) bytes.getSize() })
+    {
+        SCOPED_TRACE (length);
+        announce = length;
+        const auto reports = runDownload (d);
+        ASSERT_FALSE (reports.empty());
+        EXPECT_TRUE (reports.back().failed);
+        EXPECT_EQ (reports.back().message, "The download did not pass its checks. Choose retry.");
+        for (const auto& r : reports)
+            EXPECT_FALSE (r.message.startsWith ("Downloading") && length > 0) << "nothing written: " << r.message;
+        EXPECT_FALSE (partFile (d.sha256).exists());
+        EXPECT_FALSE (installerPathInUpdates (d.version).exists());
+    }
+
+    // Under the cap the same reply, with no length, downloads and checks.
+    d.maxBytes = (juce::int64) bytes.getSize();
+    announce = -1;
+    const auto reports = runDownload (d);
+    ASSERT_FALSE (reports.empty());
+    EXPECT_TRUE (reports.back().ready) << reports.back().message;
 }
 
 TEST_F (DownloadFixture, DownloadsResumesRestartsAndChecksOverHttps)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <sys/stat.h>
+
 using namespace ZB::Updater;
 
 namespace
@@ -110,6 +112,7 @@ TEST (PendingUpdate, LaunchWritesTheStateAndRefusesThePlugIn)
     ASSERT_TRUE (writePending (info, "ready", pendingFile()));
 
     LaunchHooks plugin;
+    plugin.startsInstallers = true; // a system that starts installers
     plugin.isStandalone = [] { return false; };
     plugin.startProgram = [] (const juce::File&, const juce::StringArray&) { return true; };
     EXPECT_FALSE (launchInstaller (info, plugin));
@@ -120,18 +123,30 @@ TEST (PendingUpdate, LaunchWritesTheStateAndRefusesThePlugIn)
     refused.startProgram = [] (const juce::File&, const juce::StringArray&) { return false; };
     EXPECT_FALSE (launchInstaller (info, refused));
     EXPECT_EQ (stateIn (pendingFile()), "recovery");
+
+    // A system that starts no installers (Linux): nothing is started and nothing written.
+    ASSERT_TRUE (writePending (info, "ready", pendingFile()));
+    bool started = false;
+    LaunchHooks none = refused;
+    none.startsInstallers = false;
+    none.startProgram = [&started] (const juce::File&, const juce::StringArray&) { return started = true; };
+    EXPECT_FALSE (launchInstaller (info, none));
+    EXPECT_FALSE (started);
+    EXPECT_EQ (stateIn (pendingFile()), "ready");
 }
 
-TEST (PendingUpdate, LaunchesAVerifiedInstallerFromTheServerWithItsArguments)
+// Here the downloaded file is never run: a checked "installer" from the server, started through the
+// default hooks, stays a file (not made executable, never started) and no state is written.
+TEST (PendingUpdate, ADownloadedInstallerIsNeverRunHere)
 {
     VANT_REQUIRE_HTTPS();
     vant::test::TempHome home;
     vant::test::HttpsServer server;
     ASSERT_TRUE (server.isRunning());
 
-    // The "installer": a script that records the arguments it was started with.
-    const auto record_to = home.path().getChildFile ("installer-args.txt");
-    const juce::String script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record_to.getFullPathName() + "'\n";
+    // The "installer": a script that would leave a file behind if it were ever started.
+    const auto record_to = home.path().getChildFile ("installer-ran.txt");
+    const juce::String script = "#!/bin/sh\ntouch '" + record_to.getFullPathName() + "'\n";
     const juce::MemoryBlock bytes (script.toRawUTF8(), script.getNumBytesAsUTF8());
     server.addFile ("installer.sh", bytes);
     server.setRoutes (vant::test::object ({ { "/installer.sh", vant::test::object ({ { "file", "installer.sh" } }) } }));
@@ -149,16 +164,15 @@ TEST (PendingUpdate, LaunchesAVerifiedInstallerFromTheServerWithItsArguments)
     ASSERT_TRUE (verifyInstaller (info, info.sha256, {}));
     bool quit = false;
     auto hooks = defaultLaunchHooks();
+    EXPECT_FALSE (hooks.startsInstallers);
     hooks.isStandalone = [] { return true; };
     hooks.requestQuit = [&quit] { quit = true; };
-    ASSERT_TRUE (launchInstaller (info, hooks));
-    EXPECT_EQ (stateIn (pendingFile()), "launched");
-
-    const auto until = juce::Time::getMillisecondCounter() + 10000;
-    while ((! quit || ! record_to.existsAsFile()) && juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    EXPECT_TRUE (quit);
-    juce::StringArray args;
-    args.addLines (record_to.loadFileAsString().trim());
-    EXPECT_EQ (args.joinIntoString (" "), installerArguments);
+    EXPECT_FALSE (launchInstaller (info, hooks));
+    EXPECT_FALSE (hooks.startProgram (installerPath (info), {})) << "the platform starts no installer";
+    EXPECT_FALSE (pendingFile().exists());
+    struct stat mode {};
+    ASSERT_EQ (::stat (installerPath (info).getFullPathName().toRawUTF8(), &mode), 0);
+    EXPECT_EQ (mode.st_mode & 0111, 0u) << "never made executable";
+    EXPECT_FALSE (record_to.exists()); // launchInstaller starts nothing, so there is nothing to wait for
+    EXPECT_FALSE (quit);
 }

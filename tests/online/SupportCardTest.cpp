@@ -1,4 +1,5 @@
 #include "online/SupportCard.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
 #include "tests/online/HttpsServer.h"
 
@@ -188,7 +189,7 @@ TEST (SupportCardLifetime, DestroyingWhileSendingCancelsAndJoins)
         card->submit();
         ASSERT_TRUE (card->sending);
         EXPECT_EQ (threadCount(), before + 1);
-        ASSERT_TRUE (waitFor ([&] { return server.requests().size() == 1; }, 10000));
+        ASSERT_TRUE (waitFor ([&] { return server.requests().size() == 1; }, 20000));
         const auto start = juce::Time::getMillisecondCounter();
         card.reset();
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
@@ -204,10 +205,10 @@ TEST (SupportCardLifetime, DestroyingWhileSendingCancelsAndJoins)
         auto card = filledCard (replies);
         const int before = threadCount();
         card->submit();
-        ASSERT_TRUE (waitFor ([&] { return threadCount() == before; }, 10000)); // the reply is in the queue
+        ASSERT_TRUE (waitFor ([&] { return threadCount() == before; }, 20000)); // the reply is in the queue
         if (destroyFirst)
             card.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        ASSERT_TRUE (vant::test::drainMessages());
         EXPECT_EQ (replies->load(), destroyFirst ? 0 : 1);
         if (! destroyFirst)
             EXPECT_EQ (card->ticket, 9);

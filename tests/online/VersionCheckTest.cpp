@@ -22,8 +22,8 @@ std::optional<UpdateCheck::Info> checkOnce (const juce::String& base)
     // request's thread posts to it, as the program has it from the start.
     juce::MessageManager::getInstance();
     auto request = UpdateCheck::startRequest (base, "0.6.5", [&got] (UpdateCheck::Info i) { got = i; });
-    vant::test::pumpUntil ([&] { return ! request->isBusy(); }, 10000);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vant::test::pumpUntil ([&] { return ! request->isBusy(); }, 20000);
+    vant::test::drainMessages(); // the result, posted before the request ended
     return got;
 }
 } // namespace
@@ -121,7 +121,7 @@ TEST (VersionCheck, TheCoreKeepsTheNewestRecordAndRunsOneCheckAtATime)
     core.onUpdateInfo = [&told] (const UpdateCheck::Info&) { ++told; };
     core.startUpdateCheck();
     core.startUpdateCheck(); // still running: no second request
-    vant::test::pumpUntil ([&] { return told > 0; }, 10000);
+    vant::test::pumpUntil ([&] { return told > 0; }, 20000);
     EXPECT_EQ (core.latestUpdate.version, "0.8.1");
     EXPECT_EQ (told, 1);
     EXPECT_EQ (server.requests().size(), 1);

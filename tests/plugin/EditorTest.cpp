@@ -167,6 +167,7 @@ TEST_F (Editor, AUsableWindowFileBeatsTheHostsSizeAndAnythingElseIsIgnored)
 
 TEST_F (Editor, AResizeTellsTheHostAtOnceAndSavesTheFileAfterAQuietSpell)
 {
+    ZB::UiClock::ManualClock clock; // the quiet spell is timed on the user interface's clock
     auto editor = open();
     editor->timerCallback(); // the first tick writes 1064 x 588
     HostNotices notices;
@@ -177,8 +178,11 @@ TEST_F (Editor, AResizeTellsTheHostAtOnceAndSavesTheFileAfterAQuietSpell)
     EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 1140, 630));
     editor->timerCallback();
     EXPECT_EQ (juce::parseXML (windowFile())->getIntAttribute ("width"), 1064); // still dragging
+    clock.advance (ZbEditor::saveDelayMs - 1);
+    editor->timerCallback();
+    EXPECT_EQ (juce::parseXML (windowFile())->getIntAttribute ("width"), 1064);
 
-    editor->lastResizeMs -= ZbEditor::saveDelayMs + 10;
+    clock.advance (1.0);
     editor->timerCallback();
     EXPECT_EQ (juce::parseXML (windowFile())->getIntAttribute ("width"), 1140);
 
@@ -228,6 +232,34 @@ TEST_F (Editor, TheSplashBuildsTheRoomAndEveryLaterWindowTakesItOver)
     EXPECT_GT (coloursIn (*editor), 8);
 }
 
+// Two windows on one processor, each with its own room: closing one (its room waits in the processor,
+// or goes when a later one replaces it) never leaves the other deaf to a version check.
+TEST_F (Editor, TwoWindowsOnOneProcessorKeepHearingOfNewVersions)
+{
+    auto deliver = [this] (const juce::String& version) {
+        UpdateCheck::Info info;
+        info.version = version;
+        info.page = "https://example.invalid/releases";
+        p().core.latestUpdate = info; // as the version check delivers it
+        if (p().core.onUpdateInfo)
+            p().core.onUpdateInfo (info);
+    };
+    auto first = openRoom();
+    auto second = openRoom();
+    ASSERT_NE (first->roomEditor.get(), second->roomEditor.get());
+
+    first.reset();
+    deliver ("0.7.0");
+    EXPECT_EQ (second->roomEditor->view->note.headline, "0.7.0 is out");
+
+    second.reset(); // its room replaces the first's in the processor, and the first's goes
+    auto third = openRoom();
+    deliver ("0.8.0");
+    EXPECT_EQ (third->roomEditor->view->note.headline, "0.8.0 is out");
+    third.reset();
+    EXPECT_TRUE (p().core.onUpdateInfo) << "the room waiting in the processor still listens";
+}
+
 TEST_F (Editor, ClosingReleasesTheDelayHoldTheTunerAndWhateverTheMouseHeld)
 {
     auto editor = openRoom();
@@ -272,10 +304,16 @@ TEST_F (Editor, TheRoomFollowsTheHostWithinATick)
     EXPECT_TRUE (view.powered);
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
-    p().processBlockBypassed (buffer, midi); // the host's bypass
+    p().processBlockBypassed (buffer, midi); // a host's bypass by call
     tick();
     EXPECT_FALSE (view.powered);
     runSilentBlock();
+    tick();
+    EXPECT_TRUE (view.powered);
+    hostSets ("bypass", 1.0f); // the host's bypass button: the "bypass" parameter
+    tick();
+    EXPECT_FALSE (view.powered);
+    hostSets ("bypass", 0.0f);
     tick();
     EXPECT_TRUE (view.powered);
     p().releaseResources();

@@ -40,7 +40,9 @@ TEST_F (Processing, IdentityAndDefaults)
     EXPECT_DOUBLE_EQ (p().getTailLengthSeconds(), 6.0);
     EXPECT_EQ (p().getMainBusNumInputChannels(), 1);
     EXPECT_EQ (p().getMainBusNumOutputChannels(), 2);
-    EXPECT_EQ (p().getBypassParameter(), nullptr); // the VST3 wrapper adds the host's own
+    // The host's bypass is the "bypass" parameter itself (the wrapper adds none of its own).
+    ASSERT_NE (p().getBypassParameter(), nullptr);
+    EXPECT_EQ (p().getBypassParameter(), p().findBinding ("bypass")->parameter);
     EXPECT_TRUE (p().core.engine.soundsLoaded.load()); // the sounds are in before any editor
     EXPECT_NE (p().core.updateService, nullptr);
 }
@@ -111,6 +113,35 @@ TEST_F (Processing, AZeroSampleBlockOnlyAppliesHostChanges)
     EXPECT_FALSE (p().core.hostTransport.valid);
 }
 
+// The host's bypass moves the "bypass" parameter: the engine's bypass (the dry input) and a dark room.
+TEST_F (Processing, TheBypassParameterIsTheHostsBypassAndDarkensTheRoom)
+{
+    prepare (48000.0, 256);
+    ASSERT_TRUE (p().isRoomLit());
+    p().getBypassParameter()->setValueNotifyingHost (1.0f);
+    EXPECT_FALSE (p().isRoomLit());
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int i = 0; i < 256; ++i)
+    {
+        buffer.setSample (0, i, signal (i));
+        buffer.setSample (1, i, 0.5f);
+    }
+    runBlock (buffer);
+    EXPECT_TRUE (p().core.engine.params.bypass.load());
+    for (int i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ (buffer.getSample (0, i), signal (i)) << i;
+        ASSERT_EQ (buffer.getSample (1, i), signal (i)) << i;
+    }
+    EXPECT_FALSE (p().isRoomLit());
+
+    p().getBypassParameter()->setValueNotifyingHost (0.0f);
+    runSilentBlock();
+    EXPECT_FALSE (p().core.engine.params.bypass.load());
+    EXPECT_TRUE (p().isRoomLit());
+}
+
+// A host that bypasses through processBlockBypassed instead of the parameter.
 TEST_F (Processing, HostBypassPassesTheInputUndelayedAndDarkensTheRoom)
 {
     prepare (44100.0, 256); // resampling: the engine would delay by 91 samples

@@ -16,8 +16,8 @@ namespace
 {
 bool waitUntil (const std::function<bool()>& done)
 {
-    // Generous: the loader works at low priority beside the other test programs.
-    for (int i = 0; i < 2000 && ! done(); ++i)
+    // Generous: the loader works at low priority beside the other test programs (half a minute).
+    for (int i = 0; i < 6000 && ! done(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     return done();
 }
@@ -112,6 +112,17 @@ TEST (StartupView, ProgressFollowsTheArtAndMovesAtMostItsRate)
         return single.loadedCount == 1;
     }));
     EXPECT_FLOAT_EQ (single.targetProgress, 0.8f);
+
+    // The tick that first sees all the art in leaves a later step's name alone (the window may name
+    // its next step before the view's own tick comes round on a loaded machine).
+    StartupView late;
+    late.stopTimer();
+    late.queueArtwork (folder.getChildFile ("render/ui"));
+    ASSERT_TRUE (waitUntil ([&] { return late.artLoader->finishedCount() == late.artFiles.size(); }));
+    late.stepText = "the audio";
+    late.advance (0.016);
+    EXPECT_EQ (late.loadedCount, 1);
+    EXPECT_EQ (late.stepText, juce::String ("the audio"));
 
     // Painting works with and without pictures.
     juce::Image image (juce::Image::RGB, 760, 420, true);

@@ -1,6 +1,7 @@
 // The fire: its timer runs only while it can be seen, the heat rises with wrapping columns, and the
 // palette and paint layers put the glow where they should.
 #include "room/FireCanvas.h"
+#include "tests/common/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,9 @@ TEST (FireCanvas, TimerRunsOnlyWhileShowingAndClicksPassThrough)
     EXPECT_TRUE (fire.isAnimating());
     // Showing, it steps on its timer; without a window, the next tick finds it hidden and stops.
     const auto before = fire.heat;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
-    EXPECT_NE (fire.heat, before);
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return fire.heat != before; }, 20000)) << "the fire never stepped";
     fire.removeFromDesktop();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
-    EXPECT_FALSE (fire.isAnimating());
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return ! fire.isAnimating(); }, 20000)) << "the hidden fire's timer runs on";
     const auto stopped = fire.heat;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
     EXPECT_EQ (fire.heat, stopped);

@@ -2,6 +2,7 @@
 #include "RoomTestSupport.h"
 
 #include "room/PictureFrames.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
 
 #include <filesystem>
@@ -43,12 +44,42 @@ bool near (juce::Colour c, juce::Colour expected, int tolerance = 12)
            && std::abs (c.getBlue() - expected.getBlue()) <= tolerance;
 }
 
-// Waits for the picture pool and delivers its results on the message thread.
+template <typename T>
+std::vector<T*> findChildren (juce::Component& root)
+{
+    std::vector<T*> found;
+    if (auto* t = dynamic_cast<T*> (&root))
+        found.push_back (t);
+    for (auto* child : root.getChildren())
+        for (auto* t : findChildren<T> (*child))
+            found.push_back (t);
+    return found;
+}
+template <typename T>
+T* findChild (juce::Component& root)
+{
+    const auto all = findChildren<T> (root);
+    return all.empty() ? nullptr : all.front();
+}
+
+// The picture chooser's window on the desktop (JUCE's own file chooser here), or null.
+juce::FileChooserDialogBox* openChooserDialog()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); box != nullptr && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Waits for the picture pool (a loaded machine gets half a minute) and delivers its results on the
+// message thread: each job posts its result before it ends.
 void finishPictureJobs (VantView& view)
 {
-    for (int i = 0; i < 500 && view.picturePool.getNumJobs() > 0; ++i)
+    for (int i = 0; i < 3000 && view.picturePool.getNumJobs() > 0; ++i)
         juce::Thread::sleep (10);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    EXPECT_EQ (view.picturePool.getNumJobs(), 0) << "the picture jobs never ended";
+    EXPECT_TRUE (vant::test::drainMessages());
 }
 
 // The centre of a slot's room quad in view pixels.
@@ -277,14 +308,27 @@ TEST (FrameWarp, LightMapGainOnAWhitePicture)
 }
 
 // The frames with the built-in pictures and with chosen ones, in the room and close up, to look at.
+// The frames in the room and in a close-up (pictures for a person to look at): a chosen picture shows
+// squared in its frame, the room's other frames keep theirs, a cleared frame shows the wall.
 TEST_F (PictureFrames, RendersDefaultAndChosenPicturesToPng)
 {
     auto view = makeRoom();
     const auto folder = roomRendersFolder();
-    auto write = [&] (const juce::String& name) { writePng (paintToImage (*view), folder.getChildFile (name + ".png")); };
-    write ("frames_default_room");
+    auto paint = [&] (const juce::String& name) {
+        auto image = paintToImage (*view);
+        writePng (image, folder.getChildFile (name + ".png"));
+        return image;
+    };
+    // The view pixel at (u, v) of a picture quad given in plate pixels.
+    auto at = [&] (const juce::Image& image, const SceneQuad& q, double u, double v) {
+        const auto& fit = view->fitTransform;
+        const QuadTransform t (q.p0.transformedBy (fit), q.p1.transformedBy (fit), q.p2.transformedBy (fit), q.p3.transformedBy (fit));
+        const auto p = t.fromUnitSquare (u, v).toInt();
+        return image.getPixelAt (p.x, p.y);
+    };
+    const auto defaultRoom = paint ("frames_default_room");
     view->currentView = "frame3";
-    write ("frames_default_frame3");
+    paint ("frames_default_frame3");
 
     // A chosen picture: a sunset gradient with a dark guitar-body shape, wider than tall.
     juce::Image chosen (juce::Image::RGB, 1200, 800, true);
@@ -301,10 +345,124 @@ TEST_F (PictureFrames, RendersDefaultAndChosenPicturesToPng)
     view->loadFramePictureAsync (3, file);
     view->loadFramePictureAsync (0, file);
     finishPictureJobs (*view);
-    write ("frames_chosen_frame3");
+    EXPECT_EQ (view->frameSlots[3].picture.getWidth(), 700);
+
+    // In the close-up: the squared centre of the picture (its 800 x 800 middle), the body dark in the
+    // middle below the neck, the sky orange at the top left.
+    const auto close = paint ("frames_chosen_frame3");
+    const auto closeQuad = view->objectQuad ("frame3");
+    const auto body = at (close, closeQuad, 0.5, 0.64), sky = at (close, closeQuad, 0.12, 0.08);
+    EXPECT_LT (body.getBrightness(), 0.2f) << body.toDisplayString (false);
+    EXPECT_GT (sky.getRed(), sky.getBlue() + 60) << sky.toDisplayString (false);
+
     view->currentView.clear();
     view->clearFramePicture (6);
-    write ("frames_chosen_room");
+    const auto room = paint ("frames_chosen_room");
     EXPECT_FALSE (view->frameSlots[6].picture.isValid());
-    EXPECT_EQ (view->frameSlots[3].picture.getWidth(), 700);
+    for (int slot : { 0, 3 })
+    {
+        const auto& q = view->frameSlots[(size_t) slot].quad;
+        EXPECT_LT (at (room, q, 0.5, 0.64).getBrightness(), 0.2f) << slot;
+        const auto top = at (room, q, 0.12, 0.08);
+        EXPECT_GT (top.getRed(), top.getBlue() + 40) << slot << " " << top.toDisplayString (false);
+    }
+    for (int slot : { 1, 2, 4, 5, 7 }) // untouched: their built-in pictures as before
+    {
+        const auto& q = view->frameSlots[(size_t) slot].quad;
+        EXPECT_EQ (at (room, q, 0.5, 0.5), at (defaultRoom, q, 0.5, 0.5)) << slot;
+    }
+    const auto& cleared = view->frameSlots[6].quad;
+    EXPECT_NE (at (room, cleared, 0.5, 0.5), at (defaultRoom, cleared, 0.5, 0.5));
+}
+
+// The frame close-up's clicks as a user makes them, through the view's own mouse handling: on the
+// picture a left click opens the picture chooser (and choosing a file there puts it in the frame), a
+// right click or a Ctrl-click takes the picture out and deletes its file; beside the picture nothing
+// happens to any frame.
+TEST_F (PictureFrames, CloseUpClicksChooseOrClearThroughTheMouse)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display for the chooser";
+    // The test drives JUCE's own chooser window; with a desktop chooser program installed (zenity,
+    // kdialog) the chooser would be that program, outside this process.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the chooser is a desktop program here";
+    for (int slot = 0; slot < 8; ++slot)
+        writePicture (frames().getChildFile ("frame" + juce::String (slot) + ".png"), filled (64, 64, juce::Colours::white));
+    auto view = makeRoom();
+    view->currentView = "frame3";
+    view->zoom = 1.0f;
+    const auto q = view->objectQuad ("frame3");
+    const auto centre = ((q.p0 + q.p1 + q.p2 + q.p3) / 4.0f).transformedBy (view->fitTransform);
+    ASSERT_TRUE (view->hitsObjectQuad ("frame3", centre));
+    auto fileOf = [&] (int slot) { return frames().getChildFile ("frame" + juce::String (slot) + ".png"); };
+
+    struct Case
+    {
+        const char* what;
+        juce::ModifierKeys mods;
+        bool clears;
+    };
+    const Case cases[] = {
+        { "right click", juce::ModifierKeys::rightButtonModifier, true },
+        { "Ctrl-click", juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), true },
+        { "left click", juce::ModifierKeys::leftButtonModifier, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writePicture (fileOf (3), filled (64, 64, juce::Colours::white));
+        view->loadFramePictures();
+        view->frameChooser.reset();
+        view->currentView = "frame3";
+        click (*view, centre, c.mods);
+        EXPECT_EQ (view->currentView, "frame3");
+        EXPECT_EQ (view->frameChooser != nullptr, ! c.clears);
+        EXPECT_EQ (fileOf (3).existsAsFile(), ! c.clears);
+        EXPECT_EQ (view->frameSlots[3].picture.isValid(), ! c.clears);
+        for (int other : { 2, 4 })
+            EXPECT_TRUE (fileOf (other).existsAsFile() && view->frameSlots[(size_t) other].picture.isValid()) << other;
+    }
+
+    // The left click's chooser is the picture chooser, on screen: the file chosen in it is squared,
+    // saved as the frame's picture and shown.
+    auto* dialog = openChooserDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "A picture for the frame");
+    auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+    const auto chosen = home.path().getChildFile ("Shots/blue.png");
+    chosen.getParentDirectory().createDirectory();
+    writePicture (chosen, filled (300, 200, juce::Colours::blue));
+    browser->setFileName (chosen.getFullPathName());
+    juce::TextButton* open = nullptr;
+    for (auto* b : findChildren<juce::TextButton> (*dialog))
+        if (b->getButtonText() == "Open")
+            open = b;
+    ASSERT_NE (open, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return open->isEnabled(); }, 20000));
+    open->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] {
+        return view->frameSlots[3].picture.isValid() && near (view->frameSlots[3].picture.getPixelAt (10, 10), juce::Colours::blue);
+    }, 20000));
+    EXPECT_EQ (openChooserDialog(), nullptr);
+    EXPECT_EQ (view->frameSlots[3].picture.getWidth(), 200);
+    EXPECT_TRUE (near (juce::ImageFileFormat::loadFrom (fileOf (3)).getPixelAt (10, 10), juce::Colours::blue));
+    EXPECT_EQ (frames().getChildFile ("last-folder.txt").loadFileAsString(), chosen.getParentDirectory().getFullPathName());
+
+    // Beside the picture but inside the close-up: no chooser and every picture stays.
+    view->frameChooser.reset();
+    const auto bounds = view->objectBounds ("frame3").transformedBy (view->fitTransform);
+    juce::Point<float> beside;
+    bool found = false;
+    for (float t = 0.0f; t <= 1.0f && ! found; t += 0.01f)
+    {
+        beside = { bounds.getX() + 4.0f, bounds.getY() + t * bounds.getHeight() };
+        found = ! view->hitsObjectQuad ("frame3", beside) && view->isNearObject ("frame3", beside);
+    }
+    ASSERT_TRUE (found) << "the close-up's frame lies around its picture";
+    click (*view, beside, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (view->frameChooser, nullptr);
+    EXPECT_TRUE (fileOf (3).existsAsFile());
+    EXPECT_TRUE (view->frameSlots[3].picture.isValid());
 }

@@ -212,12 +212,13 @@ TEST_F (ClockView, DarkHalfOfTheFlashDrawsNoDigitsButTheScreen)
 
 TEST (PracticeClockView, RoomClockShowsTheTimeOnThePlateAndNoScreenMeansNoButtons)
 {
+    ZB::UiClock::ManualClock now; // the clock reads the user interface's clock: it stands still here
     auto view = makeRoom();
-    view->clock.timerStart = juce::Time::getMillisecondCounterHiRes() - 3723000.0; // 01:02:03
+    view->clock.timerStart = now.now() - 3723000.0; // 01:02:03
     auto image = paintToImage (*view);
     const auto screen = view->clockScreen.transformedBy (view->fitTransform).getSmallestIntegerContainer();
     EXPECT_GT (countColour (image, screen, lit), 50);
-    EXPECT_TRUE (view->clockText().startsWith ("01:02:0"));
+    EXPECT_EQ (view->clockText(), "01:02:03");
 
     juce::TemporaryFile empty;
     empty.getFile().createDirectory();

@@ -31,9 +31,8 @@ struct Pair
         // RoomRepaintTests; here both draw them where they are, so only the caches differ.
         cached->paintCache.warmLightSteps = cached->paintCache.moteSteps = false;
         // The practice timer counts from construction: start both at the same moment.
-        const double now = juce::Time::getMillisecondCounterHiRes();
-        cached->clock = PracticeClock (now);
-        direct->clock = PracticeClock (now);
+        cached->clock = PracticeClock (clock.now());
+        direct->clock = PracticeClock (clock.now());
     }
 
     // Both views one frame on, as the 16 ms tick moves the glows.
@@ -53,6 +52,8 @@ struct Pair
         f (*direct);
     }
 
+    // The room clock shows the time: the user interface's clock stands still while the pair is compared.
+    ZB::UiClock::ManualClock clock;
     std::unique_ptr<VantView> cached = makeRoom(), direct = makeRoom();
     std::vector<std::unique_ptr<juce::Slider>> sliders;
 };
@@ -87,8 +88,8 @@ std::pair<int, int> difference (const juce::Image& a, const juce::Image& b)
 void expectSame (Pair& pair, const char* when, juce::Image::PixelFormat format = juce::Image::RGB)
 {
     ASSERT_EQ (pair.cached->getBounds(), pair.direct->getBounds());
-    // The room clock shows the time of day: paint until the cached view paints the same frame before
-    // and after the uncached one, so no second turned in between.
+    // The room clock shows the time of day (its clock stands still here): the cached view paints the
+    // same frame before and after the uncached one.
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         const auto a = paintInto (*pair.cached, format), b = paintInto (*pair.direct, format);

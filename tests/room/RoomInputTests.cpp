@@ -2,6 +2,7 @@
 #include "RoomTestSupport.h"
 
 #include "core/MetronomeEngine.h"
+#include "engine/SoundFileReader.h"
 
 namespace
 {
@@ -201,6 +202,32 @@ TEST_F (RoomInput, StripButtonsCallTheOwner)
     EXPECT_FALSE (view->powered);
 }
 
+// The amplifier's drawn POWER toggle: its hotspot lies on the drawn switch and a click on it does what
+// the strip's POWER does (the owner hears it, the room goes dark and back to the room).
+TEST_F (RoomInput, TheAmpsPowerToggleSwitchesThePowerLikeTheStrip)
+{
+    ASSERT_TRUE (view->hasView ("amp"));
+    const auto power = view->viewButtons["amp"].find ("power");
+    ASSERT_NE (power, view->viewButtons["amp"].end());
+    const auto& plate = view->plateImage ("amp");
+    ASSERT_TRUE (plate.isValid());
+    const auto c = power->second.getCentre();
+    const auto body = plate.getPixelAt ((int) c.x, (int) c.y);
+    EXPECT_TRUE (body.getBrightness() < 0.2f || body.getBrightness() > 0.8f) // the dark body or its light lever
+        << body.toDisplayString (true);
+
+    std::vector<bool> calls;
+    view->onPower = [&] (bool on) { calls.push_back (on); };
+    show ("amp");
+    click (*view, viewPoint (*view, { power->second.getX() - 60.0f, c.y })); // beside it: nothing
+    EXPECT_TRUE (view->powered);
+    EXPECT_TRUE (calls.empty());
+    click (*view, viewPoint (*view, c));
+    EXPECT_FALSE (view->powered);
+    EXPECT_EQ (calls, std::vector<bool> { false });
+    EXPECT_TRUE (view->currentView.isEmpty()); // as the strip's POWER leaves a close view
+}
+
 TEST_F (RoomInput, HeldSpaceStartsTheMetronomeOnce)
 {
     vant::MetronomeEngine metronome;
@@ -234,6 +261,12 @@ TEST_F (RoomInput, KeysAndDrops)
     const juce::StringArray files { "/tmp/notes.txt", "/tmp/Song.FLAC" };
     EXPECT_TRUE (view->isInterestedInFileDrag (files));
     EXPECT_FALSE (view->isInterestedInFileDrag ({ "/tmp/a.txt", "/tmp/folder.wav/readme" }));
+    // Every format the song reader reads is taken, in either letter case (".opus" among them).
+    for (const char* extension : vant::songFileExtensions)
+    {
+        EXPECT_TRUE (VantView::isSongFile (juce::String ("/tmp/song") + extension)) << extension;
+        EXPECT_TRUE (VantView::isSongFile (juce::String ("/tmp/SONG") + juce::String (extension).toUpperCase())) << extension;
+    }
     view->filesDropped (files, 0, 0);
     EXPECT_EQ (dropped.getFileName(), "Song.FLAC");
     EXPECT_EQ (view->currentView, "tape");

@@ -344,4 +344,57 @@ TEST_F (RoomLights, PedalCloseUpLedLightsOnlyWhileItsPedalIsOn)
     EXPECT_GT (at (onImage, led).getRed(), at (offImage, led).getRed() + 40);
     EXPECT_GT (at (onImage, led).getRed(), 200);
 }
+
+// The noise gate's two LEDs light alike in the room and in its close-up: the left (check) LED while
+// the pedal is on, the right one with the gate's reduction.
+TEST_F (RoomLights, GateLedsAgreeInTheRoomAndTheCloseUp)
+{
+    juce::ToggleButton gate;
+    view->bindSwitch ("gate", &gate);
+    view->pedalLights.fill (1.0f);
+    juce::Point<float> check, reduction;
+    for (const auto& led : view->pedalLeds)
+        if (led.pedal == "gate")
+            (led.key == "gate_check" ? check : reduction) = led.px;
+    ASSERT_FALSE (check.isOrigin());
+    ASSERT_FALSE (reduction.isOrigin());
+    ASSERT_FALSE (view->viewLeds["gate"].empty());
+    const juce::Point<float> closeCheck = view->viewLeds["gate"].front();
+    // The close-up's reduction LED: the centre of its lamp patch.
+    view->ensureViewPatches ("gate");
+    const auto patch = view->patches.find ("gate/gate_reduction");
+    ASSERT_NE (patch, view->patches.end());
+    const auto closeReduction = patch->second.box.getCentre();
+
+    struct Shown
+    {
+        juce::Image room, close;
+    };
+    auto paintBoth = [&] (bool on, float gateReduction) {
+        gate.setToggleState (on, juce::dontSendNotification);
+        view->gateReduction = gateReduction;
+        Shown s;
+        view->currentView.clear();
+        view->zoom = 0.0f;
+        s.room = paintToImage (*view);
+        view->currentView = "gate";
+        view->zoom = 1.0f;
+        s.close = paintToImage (*view);
+        return s;
+    };
+    const auto dark = paintBoth (false, 0.0f);
+    auto lit = [&] (const Shown& s, juce::Point<float> roomPoint, juce::Point<float> closePoint) {
+        const bool inRoom = at (s.room, roomPoint).getRed() > at (dark.room, roomPoint).getRed() + 40;
+        const bool inClose = at (s.close, closePoint).getRed() > at (dark.close, closePoint).getRed() + 40;
+        EXPECT_EQ (inRoom, inClose) << "the room and the close-up disagree";
+        return inRoom && inClose;
+    };
+
+    const auto onQuiet = paintBoth (true, 0.0f);
+    EXPECT_TRUE (lit (onQuiet, check, closeCheck));
+    EXPECT_FALSE (lit (onQuiet, reduction, closeReduction));
+    const auto onReducing = paintBoth (true, 0.9f);
+    EXPECT_TRUE (lit (onReducing, check, closeCheck));
+    EXPECT_TRUE (lit (onReducing, reduction, closeReduction));
+}
 } // namespace

@@ -19,6 +19,60 @@ int inkIn (const juce::Image& image, juce::Rectangle<int> area, int alphaAbove =
     return n;
 }
 
+SceneQuad mappedQuad (const SceneQuad& q, const juce::AffineTransform& t)
+{
+    return { q.p0.transformedBy (t), q.p1.transformedBy (t), q.p2.transformedBy (t), q.p3.transformedBy (t) };
+}
+
+// The view pixels of a note quad (view pixels) over a rectangle of its 720 x 720 texture, every 2 texels.
+template <typename Visit>
+void forTexture (const juce::Image& image, const SceneQuad& quad, juce::Rectangle<float> texels, Visit visit)
+{
+    const QuadTransform t (quad.p0, quad.p1, quad.p2, quad.p3);
+    for (float v = texels.getY(); v < texels.getBottom(); v += 2.0f)
+        for (float u = texels.getX(); u < texels.getRight(); u += 2.0f)
+        {
+            const auto p = t.fromUnitSquare (u / 720.0, v / 720.0).toInt();
+            if (image.getBounds().contains (p))
+                visit (image.getPixelAt (p.x, p.y));
+        }
+}
+
+juce::Colour meanColour (const juce::Image& image, const SceneQuad& quad, juce::Rectangle<float> texels)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    forTexture (image, quad, texels, [&] (juce::Colour c) { r += c.getRed(), g += c.getGreen(), b += c.getBlue(), ++n; });
+    return n == 0 ? juce::Colour() : juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n));
+}
+
+// The note's ink (0xff2b2418, also at the second action's alpha 204): well darker than the paper under
+// it, and not blue; and the first action's link blue (0xff1d4a8a or 0xff0b63c4).
+int inkPixels (const juce::Image& image, const SceneQuad& quad, juce::Rectangle<float> texels)
+{
+    const float paper = meanColour (image, quad, { 0, 0, 720, 720 }).getBrightness();
+    int n = 0;
+    forTexture (image, quad, texels, [&] (juce::Colour c) { n += c.getBrightness() < 0.6f * paper && c.getBlue() <= c.getRed() + 8 ? 1 : 0; });
+    return n;
+}
+int linkPixels (const juce::Image& image, const SceneQuad& quad, juce::Rectangle<float> texels)
+{
+    int n = 0;
+    forTexture (image, quad, texels, [&] (juce::Colour c) { n += c.getBlue() > c.getRed() + 60 && c.getRed() < 90 ? 1 : 0; });
+    return n;
+}
+
+// The paper's colour: yellow (red and green well above blue), blue (blue above red), pink (red above green).
+bool isPaperOf (int colour, juce::Colour c)
+{
+    const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
+    if (colour == 0)
+        return r > b + 40 && g > b + 40;
+    if (colour == 1)
+        return b > r + 30 && b > g;
+    return r > g + 30 && r > b;
+}
+
 // Bands of rows holding ink: the lines of a text.
 int inkLines (const juce::Image& image)
 {
@@ -290,29 +344,54 @@ TEST (RoomNotes, PaintsPaperAndInkOnTheWallAndInItsView)
     EXPECT_EQ (leftInk, 0);
 }
 
-// Each note colour with a message, on the wall and in its view, for a person to look at.
+// Each note colour with a message, on the wall and in its view (pictures for a person to look at): the
+// paper of the note's colour on its own spot and nowhere else, the headline's ink on it, and up close
+// the body, the footnote and the actions where the note's texture puts them.
 TEST (RoomNotes, RendersEveryColourToPng)
 {
     auto view = makeRoom();
     const auto folder = roomRendersFolder();
-    auto write = [&] (const juce::String& name) { writePng (paintToImage (*view), folder.getChildFile (name + ".png")); };
+    const auto bare = paintToImage (*view);
     const char* texts[] = { "Version 0.7 is ready. It tunes faster and the delay can hold a note.",
                             "Practise the bridge at 90 bpm, then 110 bpm.",
                             "No speaker cabinet loaded - the sound is not correct. Reinstall the app." };
     for (int colour = 0; colour < 3; ++colour)
     {
+        const auto name = NoteSurface::colourName (colour);
+        SCOPED_TRACE (name.toStdString());
         const auto headline = juce::String (texts[colour]).upToFirstOccurrenceOf (".", false, false);
         if (colour == 2)
             view->showMessageNote (texts[colour]);
         else
             view->showNote (colour, headline, texts[colour], colour == 0 ? "Update now" : "", colour == 0 ? "later" : "ok", false);
         view->note.footnote = colour == 0 ? "Takes about a minute." : "";
-        const auto name = NoteSurface::colourName (colour);
+
         view->currentView.clear();
-        write ("note_" + name + "_wall");
+        const auto wall = paintToImage (*view);
+        writePng (wall, folder.getChildFile ("note_" + name + "_wall.png"));
+        SceneQuad q;
+        ASSERT_TRUE (view->roomNoteQuad (q));
+        const auto wallPaper = meanColour (wall, q, { 0, 0, 720, 720 });
+        EXPECT_TRUE (isPaperOf (colour, wallPaper)) << wallPaper.toDisplayString (false);
+        EXPECT_GT (inkPixels (wall, q, { 70, 120, 580, 440 }), 500); // the headline
+        for (const auto& [spotName, spot] : view->noteSpots)
+            if (spotName != name) // the other spots stay as the bare room shows them
+            {
+                const auto c = ((spot.quad.p0 + spot.quad.p2) / 2.0f).transformedBy (view->fitTransform).toInt();
+                EXPECT_EQ (wall.getPixelAt (c.x, c.y), bare.getPixelAt (c.x, c.y)) << spotName;
+            }
+
         view->currentView = view->noteViewName();
         view->note.hover = colour == 0 ? 1 : 0;
-        write ("note_" + name + "_close");
+        const auto close = paintToImage (*view);
+        writePng (close, folder.getChildFile ("note_" + name + "_close.png"));
+        const auto closeQuad = mappedQuad (view->objectQuad (view->currentView), view->fitTransform);
+        const auto closePaper = meanColour (close, closeQuad, { 0, 0, 720, 720 });
+        EXPECT_TRUE (isPaperOf (colour, closePaper)) << closePaper.toDisplayString (false);
+        EXPECT_GT (inkPixels (close, closeQuad, { 60, 60, 600, 390 }), 200);                  // the body
+        EXPECT_EQ (inkPixels (close, closeQuad, { 64, 460, 592, 90 }) > 20, colour == 0);      // the footnote
+        EXPECT_GT (inkPixels (close, closeQuad, { 330, 560, 200, 90 }), 20);                  // "later" or "ok"
+        EXPECT_EQ (linkPixels (close, closeQuad, { 60, 560, 340, 90 }) > 20, colour == 0);     // "Update now", hovered
         view->note.hover = 0;
     }
 }

@@ -1,5 +1,6 @@
 // The room's 16 ms step: fade-in, light, blink and the tuner's smoothing.
 #include "RoomTestSupport.h"
+#include "tests/common/MessageLoop.h"
 
 namespace
 {
@@ -84,21 +85,27 @@ TEST (RoomTick, TunerZonesHaveHysteresisAndAHoldTime)
 
 TEST (RoomTick, ShowViewWhenReadyRetriesWhileTheViewIsMissing)
 {
+    ZB::UiClock::ManualClock clock; // the retries wait on the user interface's clock
     auto view = makeRoom (generatedArt(), 380, 210);
     const auto tapeFile = view->plateFiles["tape"];
     view->plateFiles.erase ("tape");
     view->showViewWhenReady ("tape", 3);
     EXPECT_TRUE (view->currentView.isEmpty());
     view->plateFiles["tape"] = tapeFile; // the plate arrives after the first try
-    for (int i = 0; i < 100 && view->currentView.isEmpty(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // The next try comes 500 ms later, not sooner.
+    clock.advance (499.0);
+    vant::test::pumpFor (250);
+    EXPECT_TRUE (view->currentView.isEmpty());
+    clock.advance (1.0);
+    EXPECT_TRUE (vant::test::pumpUntil ([&] { return ! view->currentView.isEmpty(); }, 20000));
     EXPECT_EQ (view->currentView, "tape");
 
     // A retry never touches a view that has gone.
     view->plateFiles.erase ("clock");
     view->showViewWhenReady ("clock", 2);
     view.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    clock.advance (1000.0);
+    vant::test::pumpFor (300);
 }
 } // namespace
 

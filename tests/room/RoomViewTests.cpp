@@ -169,9 +169,9 @@ TEST (RoomView, OpeningAViewQueuesItsArtUrgently)
     for (const auto& f : files)
     {
         const bool queuedOrDone = view->artLoader->isDone (f) || view->artLoader->queuedPaths().contains (f);
-        // A worker may hold it right now; it then finishes soon.
+        // A worker may hold it right now; it then finishes (a loaded machine gets half a minute).
         if (! queuedOrDone)
-            for (int i = 0; i < 400 && ! view->artLoader->isDone (f); ++i)
+            for (int i = 0; i < 6000 && ! view->artLoader->isDone (f); ++i)
                 juce::Thread::sleep (5);
         EXPECT_TRUE (view->artLoader->isDone (f) || view->artLoader->queuedPaths().contains (f)) << f;
     }

@@ -5,6 +5,7 @@
 // deck's keys, generated song files, and a check that a text is drawn in a rectangle of an image.
 #include "core/VantCore.h"
 #include "tests/common/TempHome.h"
+#include "tests/common/TextMatch.h"
 #include "tests/core/TapeTestUtil.h"
 #include "tests/room/RoomTestSupport.h"
 
@@ -164,40 +165,6 @@ protected:
         return out;
     }
 };
-
-// The share (0..1) of the text's solid pixels that the image shows in the text's colour: the text is
-// drawn alone into a transparent image with the same font, colour, rectangle and justification, and
-// every pixel it covers fully (fitted: drawn as one fitted line, as the take panel draws) is compared with the image (each channel within 40 of the colour).
-inline float textMatch (const juce::Image& image, const juce::String& text, juce::Rectangle<float> r, const juce::Font& font,
-                        juce::Colour colour, juce::Justification j = juce::Justification::centredLeft, bool fitted = false)
-{
-    juce::Image reference (juce::Image::ARGB, image.getWidth(), image.getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (reference);
-        g.setFont (font);
-        g.setColour (colour);
-        if (fitted)
-            g.drawFittedText (text, r.toNearestInt(), j, 1, 0.7f);
-        else
-            g.drawText (text, r, j, true);
-    }
-    int solid = 0, matching = 0;
-    const juce::Image::BitmapData ref (reference, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData img (image, juce::Image::BitmapData::readOnly);
-    const auto area = r.getSmallestIntegerContainer().getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            if (ref.getPixelColour (x, y).getAlpha() < 250)
-                continue;
-            ++solid;
-            const auto c = img.getPixelColour (x, y);
-            if (std::abs (c.getRed() - colour.getRed()) <= 40 && std::abs (c.getGreen() - colour.getGreen()) <= 40
-                && std::abs (c.getBlue() - colour.getBlue()) <= 40)
-                ++matching;
-        }
-    return solid > 0 ? (float) matching / (float) solid : 0.0f;
-}
 
 inline juce::Colour pixelAt (const juce::Image& image, float x, float y)
 {

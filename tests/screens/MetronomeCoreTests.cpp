@@ -81,13 +81,14 @@ TEST_F (Metronome, RunStartsClicksAtThePanelsTempo)
 
 TEST_F (Metronome, FourTapsSetTheTempo)
 {
+    ZB::UiClock::ManualClock clock; // the taps are timed on the user interface's clock
     for (int i = 0; i < 4; ++i)
     {
         if (i > 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            clock.advance (300.0);
         click (*room.view, buttonCentre ("tap"));
     }
-    EXPECT_NEAR (room.core.metronome.settings.start, 200, 12);
+    EXPECT_EQ (room.core.metronome.settings.start, 200);
     EXPECT_EQ (control (15).valueText, juce::String (room.core.metronome.settings.start));
 }
 

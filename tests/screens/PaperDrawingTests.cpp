@@ -162,19 +162,25 @@ TEST_F (Sheet, HoverAndSheetInTheRoom)
 TEST_F (Sheet, TickRescansOnceASecondAndExpiresMessages)
 {
     auto& view = *room.view;
+    ZB::UiClock::ManualClock clock; // the scans and the message are timed on the user interface's clock
+    view.paper.lastToneScanMs = (juce::uint32) clock.now() - 1000u;
     view.tick();
     vant::ToneState::savePreset (room.core.engine.params, room.core.metronome, folder.getChildFile ("Late.xml"));
-    view.paper.lastToneScanMs = juce::Time::getMillisecondCounter() - 500;
+    clock.advance (999.0);
     view.tick();
     EXPECT_TRUE (view.paper.toneFiles.isEmpty());
-    view.paper.lastToneScanMs = juce::Time::getMillisecondCounter() - 1001;
+    clock.advance (1.0);
     view.tick();
     EXPECT_EQ (view.paper.toneFiles.size(), 1);
 
+    // A message stands for 1.8 s.
     view.showPaperMessage ("hello");
     view.tick();
     EXPECT_EQ (view.paper.paperMessage, "hello");
-    view.paper.paperMessageUntilMs = juce::Time::getMillisecondCounter() - 1;
+    clock.advance (1800.0);
+    view.tick();
+    EXPECT_EQ (view.paper.paperMessage, "hello");
+    clock.advance (1.0);
     view.tick();
     EXPECT_TRUE (view.paper.paperMessage.isEmpty());
 }

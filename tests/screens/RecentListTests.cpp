@@ -97,19 +97,14 @@ TEST_F (RecentFixture, ScrollBarPressDragAndWheel)
     view->scrollRecentTo (66);
     EXPECT_EQ (view->deck.recentTopRow, 0);
 
-    // Ten notches within 100 ms move at most two rows; the wheel off the list goes on to the room.
+    // Ten notches within 100 ms (10 ms apart on the user interface's clock) move at most two rows;
+    // the wheel off the list goes on to the room.
+    ZB::UiClock::ManualClock clock;
     const auto at = atScreen (1500, 200);
     juce::MouseWheelDetails down {};
     down.deltaY = -0.2f;
-    const auto start = juce::Time::getMillisecondCounter();
-    int notches = 0;
-    while (juce::Time::getMillisecondCounter() - start < 100)
-    {
+    for (int notch = 0; notch < 10; ++notch, clock.advance (10.0))
         view->mouseWheelMove (mouseAt (*view, at), down);
-        ++notches;
-        juce::Thread::sleep (10);
-    }
-    EXPECT_GE (notches, 5);
     EXPECT_GE (view->recentScrollOffset(), 1);
     EXPECT_LE (view->recentScrollOffset(), 2);
 }
@@ -237,13 +232,18 @@ TEST_F (RecentFixture, DeletedSongFileIsDroppedWithinASecond)
     const auto file = songFile ("gone.wav", 10.0);
     loadSong (file);
     core.tape.rememberSong();
+    // The check looks once a second, on the user interface's clock: one look with the file there.
+    ZB::UiClock::ManualClock clock;
+    view->deck.deletedCheckTime = (juce::uint32) clock.now() - 1000u;
+    view->tickTapeDeck();
+    ASSERT_NE (core.tape.currentSong(), nullptr);
     ASSERT_TRUE (file.deleteFile());
-    const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (pumpUntil ([this] {
-        view->tickTapeDeck();
-        return core.tape.currentSong() == nullptr;
-    }, 3000));
-    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1100u);
+    clock.advance (999.0);
+    view->tickTapeDeck();
+    EXPECT_NE (core.tape.currentSong(), nullptr) << "looked again within the second";
+    clock.advance (1.0);
+    view->tickTapeDeck();
+    ASSERT_EQ (core.tape.currentSong(), nullptr) << "not dropped a second after the last look";
     EXPECT_EQ (core.tape.loadMessage, "that file was deleted - it is off the list");
     EXPECT_TRUE (ZB::Tape::readSongList().empty());
     const auto image = view->renderTapeScreen();

@@ -23,6 +23,27 @@ protected:
         loadSong (song);
     }
 
+    // A section and settings of the song that taking its place in the player must not change.
+    void setSongSettings()
+    {
+        auto& p = core.tape;
+        p.setLoopPoints (5.0, 9.0);
+        p.speed.store (0.8f);
+        p.ramp.store (0.02f);
+        p.cap.store (0.9f);
+        p.loop.store (true);
+    }
+    void expectSongSettings()
+    {
+        const auto& p = core.tape;
+        EXPECT_NEAR (p.loopA.load(), 5.0, 1e-9);
+        EXPECT_NEAR (p.loopB.load(), 9.0, 1e-9);
+        EXPECT_NEAR (p.speed.load(), 0.8f, 1e-6);
+        EXPECT_NEAR (p.ramp.load(), 0.02f, 1e-6);
+        EXPECT_NEAR (p.cap.load(), 0.9f, 1e-6);
+        EXPECT_TRUE (p.loop.load());
+    }
+
     // REC over the playing song for `seconds`, STOP, wait for the save and one timer tick.
     void recordTake (double seconds)
     {
@@ -42,6 +63,41 @@ protected:
         clickScreen (x[index], 480);
     }
 
+    // The recent list's row of a file (the list read afresh), or -1; its top on the screen; clicks on
+    // the row and on its remove cross.
+    int rowOf (const juce::String& file)
+    {
+        view->deck.recentReadTime = 0;
+        const auto& entries = view->recentEntries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].file == file)
+                return (int) i - view->recentScrollOffset();
+        return -1;
+    }
+    float rowTop (const juce::String& file) { return 66.0f + 74.0f * (float) rowOf (file); }
+    void clickRow (const juce::String& file)
+    {
+        ASSERT_GE (rowOf (file), 0) << file;
+        clickScreen (1400, rowTop (file) + 36.0f);
+    }
+    void clickCross (const juce::String& file)
+    {
+        ASSERT_GE (rowOf (file), 0) << file;
+        clickScreen (1746, rowTop (file) + 35.0f);
+    }
+
+    static float peakOf (const juce::File& wav)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
+        if (reader == nullptr)
+            return -1.0f;
+        juce::Range<float> ranges[2];
+        reader->readMaxLevels (0, reader->lengthInSamples, ranges, (int) juce::jmin (2u, reader->numChannels));
+        return juce::jmax (std::abs (ranges[0].getStart()), std::abs (ranges[0].getEnd()));
+    }
+
     juce::File trashFiles() const { return home.path().getChildFile ("xdg-data/Trash/files"); }
     juce::File trashInfo() const { return home.path().getChildFile ("xdg-data/Trash/info"); }
 };
@@ -49,12 +105,7 @@ protected:
 TEST_F (TakeFixture, RecordedTakeIsListedPlaysInPlaceOfTheSongAndTheSongReturns)
 {
     auto& p = core.tape;
-    p.setLoopPoints (5.0, 9.0);
-    p.speed.store (0.8f);
-    p.ramp.store (0.02f);
-    p.cap.store (0.9f);
-    p.loop.store (true);
-
+    setSongSettings();
     recordTake (1.0);
     ASSERT_NE (core.recorder.lastTake, nullptr);
     const auto& take = *core.recorder.lastTake;
@@ -99,12 +150,7 @@ TEST_F (TakeFixture, RecordedTakeIsListedPlaysInPlaceOfTheSongAndTheSongReturns)
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->path, song.getFullPathName());
     EXPECT_FALSE (p.playing.load());
-    EXPECT_NEAR (p.loopA.load(), 5.0, 1e-9);
-    EXPECT_NEAR (p.loopB.load(), 9.0, 1e-9);
-    EXPECT_NEAR (p.speed.load(), 0.8f, 1e-6);
-    EXPECT_NEAR (p.ramp.load(), 0.02f, 1e-6);
-    EXPECT_NEAR (p.cap.load(), 0.9f, 1e-6);
-    EXPECT_TRUE (p.loop.load());
+    expectSongSettings();
     EXPECT_NEAR (p.position.load(), 5.0, 1e-6); // installSong puts it at A
     (void) songPlace;
     EXPECT_EQ (view->deck.takeSong, nullptr);
@@ -145,12 +191,12 @@ TEST_F (TakeFixture, DeleteMovesEveryFileToTheTrashWithInfoFiles)
         EXPECT_TRUE (info.contains ("\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT"))) << info;
     }
     EXPECT_EQ (core.recorder.lastTake, nullptr);
-    EXPECT_EQ (view->deck.takeMessage, "take 1 deleted - it is in the recycle bin");
+    EXPECT_EQ (view->deck.takeMessage, "take 1 deleted - it is in the Trash");
     view->deck.recentReadTime = 0;
     for (const auto& e : view->recentEntries())
         EXPECT_FALSE (e.take);
     auto image = view->renderTapeScreen();
-    EXPECT_GT (textMatch (image, "take 1 deleted - it is in the recycle bin", { 1260, 372, 520, 38 }, tapeFont (30, false), amber, juce::Justification::centredLeft, true), 0.97f);
+    EXPECT_GT (textMatch (image, "take 1 deleted - it is in the Trash", { 1260, 372, 520, 38 }, tapeFont (30, false), amber, juce::Justification::centredLeft, true), 0.97f);
 
     // The message clears 6 s after it first showed, and the panel goes.
     view->tickTapeDeck();
@@ -278,6 +324,105 @@ TEST_F (TakeFixture, PressedPanelButtonStaysLitFor320Ms)
     EXPECT_EQ (view->deck.takeButtonIndex, -1);
     image = view->renderTapeScreen();
     EXPECT_NE (pixelAt (image, 1670, 462), cream);
+}
+
+// REC while a take plays back: the song the take displaced comes back with its section and settings,
+// is written into the song list again, plays, and is what the new take records under the guitar.
+TEST_F (TakeFixture, RecDuringTakePlaybackBringsTheSongBackAndRecordsOverIt)
+{
+    auto& p = core.tape;
+    setSongSettings();
+    recordTake (0.7);
+    pressPanelButton (0); // PLAY TAKE
+    ASSERT_TRUE (pumpUntil ([this] { return view->deck.takeSong != nullptr; }));
+    ASSERT_TRUE (view->isTakePlaybackLoaded());
+    ZB::Tape::forgetSong (song.getFullPathName()); // so the list shows whether REC writes it again
+
+    pressKey ("rec");
+    ASSERT_TRUE (core.recorder.recording.load()) << view->deck.takeMessage;
+    ASSERT_NE (p.currentSong(), nullptr);
+    EXPECT_EQ (p.currentSong()->path, song.getFullPathName());
+    EXPECT_TRUE (p.playing.load());
+    expectSongSettings();
+    EXPECT_EQ (view->deck.takeSong, nullptr);
+    EXPECT_EQ (view->deck.displacedSong, nullptr);
+    const auto list = ZB::Tape::readSongList();
+    const auto remembered = std::find_if (list.begin(), list.end(), [&] (const auto& e) { return e.file == song.getFullPathName(); });
+    ASSERT_NE (remembered, list.end());
+    EXPECT_NEAR (remembered->a, 5.0, 1e-6);
+    EXPECT_NEAR (remembered->b, 9.0, 1e-6);
+    EXPECT_NEAR (remembered->speed, 0.8f, 1e-6);
+
+    // The silent guitar over the song: the new take's mix holds the song, its guitar export does not.
+    process (1.0);
+    pressKey ("stop");
+    ASSERT_TRUE (pumpUntil ([this] { return ! core.recorder.saving.load(); }));
+    ASSERT_NE (core.recorder.lastTake, nullptr);
+    const auto& take = *core.recorder.lastTake;
+    ASSERT_TRUE (take.saved) << take.message;
+    EXPECT_EQ (take.number, 2);
+    EXPECT_TRUE (take.hadSong);
+    ASSERT_TRUE (take.mixFile.existsAsFile());
+    EXPECT_EQ (take.playbackFile(), take.mixFile);
+    EXPECT_GT (peakOf (take.mixFile), 0.1f);
+    EXPECT_LT (peakOf (take.guitarFile), 0.001f);
+}
+
+// The recent list's take rows while the take and its song trade places in the player.
+TEST_F (TakeFixture, TakeRowsPlayTheTakeAndTheSongsRowBringsTheSongBack)
+{
+    auto& p = core.tape;
+    setSongSettings();
+    recordTake (0.7);
+    const auto takeFile = core.recorder.lastTake->playbackFile().getFullPathName();
+    ASSERT_EQ (view->recentEntries().size(), 2u);
+
+    // A click on the take's row loads the take in place of the song and plays it; its row is lit.
+    clickRow (takeFile);
+    EXPECT_EQ (view->deck.pendingFile, takeFile);
+    ASSERT_TRUE (pumpUntil ([this] { return view->deck.takeSong != nullptr; }));
+    EXPECT_EQ (p.currentSong()->path, takeFile);
+    EXPECT_TRUE (p.playing.load());
+    EXPECT_EQ (p.speed.load(), 1.0f);
+    ASSERT_NE (view->deck.displacedSong, nullptr);
+    EXPECT_EQ (view->deck.displacedSong->path, song.getFullPathName());
+    auto image = view->renderTapeScreen();
+    EXPECT_EQ (pixelAt (image, 1263, rowTop (takeFile) + 24.0f), amber);
+    EXPECT_NE (pixelAt (image, 1263, rowTop (song.getFullPathName()) + 24.0f), amber);
+
+    // A click on the song's row while its take plays: the song is back with its settings, playing.
+    clickRow (song.getFullPathName());
+    EXPECT_TRUE (view->deck.pendingFile.isEmpty());
+    ASSERT_NE (p.currentSong(), nullptr);
+    EXPECT_EQ (p.currentSong()->path, song.getFullPathName());
+    EXPECT_TRUE (p.playing.load());
+    expectSongSettings();
+    EXPECT_EQ (view->deck.takeSong, nullptr);
+
+    // Removing the song's row while its take plays: the take plays on, and STOP TAKE then leaves the
+    // player empty (the song is no longer there to come back).
+    clickRow (takeFile);
+    ASSERT_TRUE (pumpUntil ([this] { return view->deck.takeSong != nullptr; }));
+    clickCross (song.getFullPathName());
+    EXPECT_EQ (p.currentSong()->path, takeFile);
+    EXPECT_TRUE (p.playing.load());
+    EXPECT_EQ (view->deck.displacedSong, nullptr);
+    EXPECT_EQ (rowOf (song.getFullPathName()), -1);
+    EXPECT_TRUE (song.existsAsFile()); // removing never touches the file
+    pressPanelButton (0); // STOP TAKE
+    EXPECT_EQ (p.currentSong(), nullptr);
+    EXPECT_FALSE (p.playing.load());
+
+    // Removing the take's own row while it plays brings the song it displaced back, paused.
+    loadSong (song);
+    pressPanelButton (0); // PLAY TAKE
+    ASSERT_TRUE (pumpUntil ([this] { return view->deck.takeSong != nullptr; }));
+    clickCross (takeFile);
+    ASSERT_NE (p.currentSong(), nullptr);
+    EXPECT_EQ (p.currentSong()->path, song.getFullPathName());
+    EXPECT_FALSE (p.playing.load());
+    EXPECT_EQ (rowOf (takeFile), -1);
+    EXPECT_TRUE (juce::File (takeFile).existsAsFile());
 }
 
 TEST (Trash, InfoPathEscapesAndNamesStayUnique)

@@ -3,6 +3,8 @@
 
 #include "core/TapePlayer.h"
 
+#include <limits>
+
 namespace
 {
 using namespace vant::test;
@@ -11,7 +13,11 @@ const juce::Colour amber (TapeColours::amber), dim (TapeColours::dim), dark (Tap
 TEST (TapeTime, FormatsWholeSecondsAsMinutesAndSeconds)
 {
     const std::pair<double, const char*> cases[] = { { 59.99, "0:59" }, { -3.0, "0:00" }, { 3725.0, "62:05" }, { 0.0, "0:00" },
-                                                     { 75.9, "1:15" },  { 3600.0, "60:00" } };
+                                                     { 75.9, "1:15" },  { 3600.0, "60:00" },
+                                                     // Out of int64's range or not a number: clamped first.
+                                                     { 1e308, "16666666666:40" }, { -1e308, "0:00" },
+                                                     { std::numeric_limits<double>::quiet_NaN(), "0:00" },
+                                                     { std::numeric_limits<double>::infinity(), "0:00" } };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ (formatTapeTime (seconds), juce::String (text)) << seconds;
 }
@@ -99,6 +105,124 @@ TEST_F (DeckFixture, ScreenRendersOnlyWhenItsKeyChanges)
     p.position.store (0.3);
     EXPECT_NE (view->tapeScreenStateKey(), key);
     EXPECT_NE (view->renderTapeScreen().getPixelData(), first);
+}
+
+// The key follows everything the screen draws: the song by its file (two files of one name), and the
+// section as set (on a short song a marker moves by pixels within a tenth of a second).
+TEST_F (DeckFixture, TheKeyChangesWithTheSongsFileAndTheSectionAsSet)
+{
+    loadSong (songFile ("same.wav", 3.0, 440.0));
+    auto& p = core.tape;
+    view->renderTapeScreen();
+    const auto first = view->deck.screenKey;
+    p.setLoopPoints (0.50, 1.5);
+    EXPECT_NE (view->tapeScreenStateKey(), first);
+    view->renderTapeScreen();
+    const auto set = view->deck.screenKey;
+    p.setLoopPoints (0.52, 1.5); // 11 strip pixels further on a 3 s song
+    EXPECT_NE (view->tapeScreenStateKey(), set);
+
+    // Another file of the same name and length, loaded over a rewound deck without a section.
+    const auto other = writeSineSong (home.path().getChildFile ("Other").getChildFile ("same.wav"), 3.0, 220.0);
+    p.setLoopPoints (0.0, 0.0);
+    p.seek (0.0);
+    view->renderTapeScreen();
+    const auto before = view->deck.screenKey;
+    loadSong (other);
+    EXPECT_NE (view->tapeScreenStateKey(), before);
+}
+
+// A song played to its end and then an A-B drag on the strip: at once the LOOP box reads ON, the loop
+// lamp lights and RECENT lists the new section (the song list the drag wrote is read again).
+TEST_F (DeckFixture, ADragAfterTheSongsEndShowsTheNewLoopAtOnce)
+{
+    const auto file = songFile ("end.wav", 2.0);
+    loadSong (file);
+    auto& p = core.tape;
+    view->lightLevel = 1.0f;
+    // An earlier section, remembered, then switched off by stopping twice.
+    dragScreen (200, 500);
+    pressKey ("stop");
+    pressKey ("stop");
+    ASSERT_FALSE (p.loop.load());
+    pressKey ("play");
+    process (2.5);
+    ASSERT_FALSE (p.playing.load());
+    const auto before = paintToImage (*view);
+    const auto keyBefore = view->deck.screenKey;
+
+    dragScreen (700, 1100);
+    ASSERT_TRUE (p.loop.load());
+    const auto listed = ZB::Tape::readSongList();
+    ASSERT_EQ (listed.size(), 1u);
+    EXPECT_TRUE (listed[0].loop);
+    EXPECT_DOUBLE_EQ (listed[0].a, p.loopA.load());
+
+    const auto after = paintToImage (*view);
+    EXPECT_NE (view->deck.screenKey, keyBefore);
+    const auto& screen = view->deck.screenImage;
+    EXPECT_GT (textMatch (screen, "ON", { 312, 346, 196, 102 }, tapeFont (66, true), amber, juce::Justification::centred), 0.97f);
+    // The row of the song playing is lit: its detail in amber.
+    EXPECT_GT (textMatch (screen, recentDetailText (listed[0]), { 1278, 104, 436, 34 }, tapeFont (32, false), amber), 0.97f);
+    ASSERT_FALSE (view->viewLeds["tape"].empty());
+    const auto lamp = viewPoint (*view, view->viewLeds["tape"].front()).toInt();
+    EXPECT_GT (after.getPixelAt (lamp.x, lamp.y).getBrightness(), before.getPixelAt (lamp.x, lamp.y).getBrightness() + 0.1f);
+}
+
+// Space plays the tape only while the tone-name field is not being edited: on the paper Space types
+// into the field; once another view shows (a click beside the paper, or the editor's switch) the
+// field has lost the focus, its caret no longer blinks, and Space plays or pauses the tape.
+TEST_F (DeckFixture, SpaceWithTheNameFieldFocusedAfterAViewChange)
+{
+    loadSong (songFile());
+    auto& p = core.tape;
+    ASSERT_TRUE (view->hasView ("paper"));
+    const auto focusTheField = [this] {
+        view->currentView = "paper";
+        view->zoom = 1.0f;
+        view->clickPaper ({ 200, 250 }, false);
+        ASSERT_TRUE (view->paper.nameFieldFocused);
+    };
+
+    focusTheField();
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+    EXPECT_EQ (view->nameField.text, " ");
+    EXPECT_FALSE (p.playing.load());
+    const bool caret = view->paper.caretVisible;
+    for (int i = 0; i < 15; ++i)
+        view->tick();
+    EXPECT_NE (view->paper.caretVisible, caret); // it blinks on the paper
+
+    click (*view, { 3.0f, 3.0f }); // beside the paper: back to the room
+    ASSERT_TRUE (view->currentView.isEmpty());
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+    EXPECT_TRUE (p.playing.load());
+    EXPECT_FALSE (view->paper.nameFieldFocused);
+    EXPECT_EQ (view->nameField.text, " "); // the text stays for the next visit
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+    ASSERT_FALSE (p.playing.load());
+
+    // The editor switching the view: the next tick ends the focus and the caret stands still.
+    focusTheField();
+    view->currentView = "tape";
+    view->tick();
+    EXPECT_FALSE (view->paper.nameFieldFocused);
+    const int ticks = view->paper.caretBlinkTicks;
+    const bool shown = view->paper.caretVisible;
+    for (int i = 0; i < 30; ++i)
+        view->tick();
+    EXPECT_EQ (view->paper.caretBlinkTicks, ticks);
+    EXPECT_EQ (view->paper.caretVisible, shown);
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+    EXPECT_TRUE (p.playing.load());
+
+    // And straight from a key: the field focused, the view changed, Space at once.
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+    ASSERT_FALSE (p.playing.load());
+    focusTheField();
+    view->currentView = "tape";
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+    EXPECT_TRUE (p.playing.load());
 }
 
 TEST_F (DeckFixture, OpenEntryShowsDigitsAndTheEntryHint)

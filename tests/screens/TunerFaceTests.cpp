@@ -128,6 +128,27 @@ TEST_F (Tuner, NeedleStopsAtTheScaleEnd)
     EXPECT_EQ (tunerTargetText (tuner(), r), "TARGET A2  /  +80.0 CENTS");
 }
 
+// The deviation with one decimal: a reading that rounds to zero reads "0.0", never "-0.0" or "+0.0".
+TEST_F (Tuner, TargetCentsRoundingToZeroReadZero)
+{
+    press (4);
+    auto r = room.view->tunerReading;
+    r.fresh = r.hasPitch = true;
+    r.nearestNote = r.targetNote = 45;
+    r.stringIndex = 1;
+    const struct
+    {
+        double cents;
+        const char* shown;
+    } cases[] = { { -0.04, "0.0" }, { 0.04, "0.0" }, { -0.0, "0.0" }, { 0.0, "0.0" }, { -0.26, "-0.3" },
+                  { 0.06, "+0.1" }, { -12.34, "-12.3" }, { 3.0, "+3.0" } };
+    for (const auto& c : cases)
+    {
+        r.centsFromTarget = c.cents;
+        EXPECT_EQ (tunerTargetText (tuner(), r), "TARGET A2  /  " + juce::String (c.shown) + " CENTS") << c.cents;
+    }
+}
+
 TEST_F (Tuner, MuteSilencesTheGuitarOnlyWhileTheTunerIsActive)
 {
     press (1);
@@ -157,5 +178,79 @@ TEST_F (Tuner, TheFaceIsNotDrawnBelowHalfZoom)
         view.paintTunerFace (g);
     }
     EXPECT_EQ (image.getPixelAt (p.x, p.y).getAlpha(), 0);
+}
+// Every face button clicked as a user clicks it, through the room view's mouse handling at several
+// window sizes and shapes: the point goes through the view's fit back to plate pixels and reaches the
+// button drawn there. The face panel around the buttons takes a click and changes nothing.
+TEST_F (Tuner, ClicksThroughTheViewReachTheButtonUnderTheMouse)
+{
+    auto& view = *room.view;
+    auto& t = tuner();
+    struct Settings
+    {
+        bool mute;
+        float a;
+        bool chromatic;
+        int tuning, target;
+        bool operator== (const Settings& o) const
+        {
+            return mute == o.mute && a == o.a && chromatic == o.chromatic && tuning == o.tuning && target == o.target;
+        }
+    };
+    auto read = [&] { return Settings { t.muteWhileTuning.load(), t.referenceA, t.chromatic, t.tuning, t.targetString }; };
+    auto set = [&] (const Settings& s) {
+        t.muteWhileTuning = s.mute;
+        t.referenceA = s.a;
+        t.chromatic = s.chromatic;
+        t.tuning = s.tuning;
+        t.targetString = s.target;
+    };
+    const Settings start { false, 440.0f, true, 2, 3 };
+    // What each button leaves, from the start settings.
+    auto expected = [&] (int id) {
+        auto s = start;
+        if (id == 1)
+            s.mute = true;
+        else if (id == 2)
+            s.a = 439.0f;
+        else if (id == 3)
+            s.a = 441.0f;
+        else if (id == 4)
+            s.chromatic = false, s.target = -1;
+        else if (id == 5)
+            s.target = -1;
+        else if (id >= 10 && id <= 14)
+            s.tuning = id - 10, s.chromatic = false, s.target = -1;
+        else if (id >= 20 && id <= 25)
+            s.target = id - 20, s.chromatic = false;
+        return s;
+    };
+
+    for (const auto size : { juce::Point<int> (1520, 840), juce::Point<int> (1064, 588), juce::Point<int> (2280, 1260),
+                             juce::Point<int> (1400, 840), juce::Point<int> (1520, 900) })
+    {
+        view.setSize (size.x, size.y);
+        SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y));
+        int clicked = 0;
+        for (const auto& b : tunerFaceButtons())
+        {
+            if (b.id == 0)
+                continue;
+            const auto at = viewPoint (view, { b.x + b.w / 2, b.y + b.h / 2 });
+            ASSERT_TRUE (view.getLocalBounds().toFloat().contains (at)) << b.id;
+            set (start);
+            view.currentView = "guitar";
+            click (view, at);
+            EXPECT_EQ (view.currentView, "guitar") << b.id;
+            EXPECT_TRUE (read() == expected (b.id)) << "button " << b.id;
+            ++clicked;
+        }
+        EXPECT_EQ (clicked, 16);
+
+        set (start);
+        click (view, viewPoint (view, { 600, 200 })); // the panel, no button
+        EXPECT_EQ (view.currentView, "guitar");
+        EXPECT_TRUE (read() == start);
+    }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "standalone/DeviceSetupDialog.h"
+#include "tests/common/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST (DeviceSetup, CardLayoutAndClosedDeviceState)
 
     content.closeButton.triggerClick();
     content.cancelButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (vant::test::drainMessages()); // clicks are delivered as messages
     EXPECT_EQ (cancels, 2);
     EXPECT_EQ (oks, 0);
 

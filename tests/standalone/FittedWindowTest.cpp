@@ -1,4 +1,6 @@
 #include "standalone/FittedDocumentWindow.h"
+#include "room/UiClock.h"
+#include "tests/common/MessageLoop.h"
 #include "tests/common/UniqueTemp.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +14,6 @@ struct UniqueTemp : vant::test::ScopedTempFolder
     using ScopedTempFolder::ScopedTempFolder;
     const juce::File& folder() const { return dir; }
 };
-
-void runMessageLoopFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
 
 juce::File writeState (const juce::File& folder, const juce::String& text)
 {
@@ -134,17 +131,26 @@ TEST (FittedWindow, SavesAfterTheLastChangeAndAtExit)
 {
     const UniqueTemp temp ("fitted-window");
     const auto file = temp.folder().getChildFile ("standalone-window.xml");
+    ZB::UiClock::ManualClock clock; // the save waits on the user interface's clock
     {
         FittedDocumentWindow window ("Vantoro", file);
         window.setVisible (true);
-        runMessageLoopFor (1700);
-        ASSERT_TRUE (file.existsAsFile()) << "every start writes the file once";
+        // The window's own 500 ms tick writes the file once 750 ms have passed since the start.
+        vant::test::drainMessages();
+        window.tickBounds();
+        EXPECT_FALSE (file.existsAsFile()) << "not before 750 ms";
+        clock.advance (750.0);
+        ASSERT_TRUE (vant::test::pumpUntil ([&] { return file.existsAsFile(); }, 20000)) << "every start writes the file once";
 
         window.setBounds (120, 140, 1064, 588);
+        vant::test::drainMessages(); // what the display says of the move
+        clock.advance (749.0);
         window.tickBounds();
         EXPECT_NE (loadWindowBounds (file), window.getBounds()) << "not before 750 ms";
-        runMessageLoopFor (1300);
-        EXPECT_EQ (loadWindowBounds (file), window.getBounds()) << "saved within 750-1250 ms of the move";
+        clock.advance (1.0);
+        EXPECT_TRUE (vant::test::pumpUntil ([&] { return loadWindowBounds (file) == window.getBounds(); }, 20000))
+            << "saved at the first tick 750 ms after the move";
+        EXPECT_EQ (loadWindowBounds (file), window.getBounds());
 
         window.setBounds (200, 210, 1064, 588);
     }

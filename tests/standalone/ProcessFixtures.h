@@ -4,7 +4,12 @@
 // stopped by the fixture (also when a test fails), a JACK server on the dummy backend, and a JACK
 // client of the test's own that plays a tone into the program and records what comes back.
 
+#include "room/SafeImage.h"
+#include "tests/common/TiedChild.h"
+#include "tests/common/XServer.h"
+
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <jack/jack.h>
 
@@ -12,18 +17,17 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace vant::test
 {
-// A child process with a chosen environment (the parent's, with some variables replaced).
+// A child process with a chosen environment (the parent's, with some variables replaced), killed
+// with the test program however that ends.
 class ChildProgram
 {
 public:
@@ -41,20 +45,13 @@ public:
         for (auto& key : environmentChanges.getAllKeys())
             env.push_back ((key + "=" + environmentChanges[key]).toStdString());
 
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        for (auto& e : env)
-            envp.push_back (e.data());
-        envp.push_back (nullptr);
-        if (::posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
+        pid = spawnTiedChild (args, &env);
     }
 
     ~ChildProgram() { stop(); }
 
     bool started() const { return pid > 0; }
+    pid_t processId() const { return pid; }
     bool isRunning()
     {
         reap (false);
@@ -108,17 +105,43 @@ private:
     int exitCode = -1;
 };
 
+// Whether a live JACK server answers under this name, for any user (its socket in /dev/shm,
+// "jack_<name>_<uid>_0", accepts a connection).
+inline bool jackNameHeld (const juce::String& name)
+{
+    const std::string prefix = "jack_" + name.toStdString() + "_";
+    bool held = false;
+    if (DIR* dir = ::opendir ("/dev/shm"))
+    {
+        while (const dirent* entry = ::readdir (dir))
+        {
+            const std::string file = entry->d_name;
+            if (file.compare (0, prefix.size(), prefix) == 0 && file.size() > prefix.size() + 2
+                && file.compare (file.size() - 2, 2, "_0") == 0 && file.find ('_', prefix.size()) == file.size() - 2)
+                held = held || xserver::socketAnswers ("/dev/shm/" + file, false);
+        }
+        ::closedir (dir);
+    }
+    return held;
+}
+
 // A JACK server of its own name (JACK's socket is per user, not per HOME, so parallel fixtures need
 // distinct names) on the dummy backend at 48 kHz with 256-sample periods. JACK's registry holds only a
 // few servers and reclaims the entry of a dead one only for the same name, so the names come from a
-// small pool of slots, each held by a lock file while its server runs.
+// small pool of slots, each held by a lock file while its server runs. A slot whose name a live server
+// holds (one left by a killed test program, or anyone's) is skipped, never shared: the fixture only
+// keeps a name once its own server answers under it.
 class JackServer
 {
-    // Declared before name: claimName, run to initialise name, sets it.
+    // Declared before name: claimName, run to initialise name, sets them.
     int slotFd = -1;
+    std::unique_ptr<ChildProgram> server;
 
 public:
-    JackServer() : name (claimName()), server (start (name)) {}
+    static constexpr int slots = 6;
+
+    // pool: the names' stem (slot n is pool + n) and its lock files' ("vant-" + pool + "-slot-n.lock").
+    explicit JackServer (const juce::String& pool = "vanttest") : stem (pool), name (claimName()) {}
 
     ~JackServer()
     {
@@ -127,34 +150,54 @@ public:
             ::close (slotFd);
     }
 
-    // True once a client can connect (within ms).
+    // True once a client can connect to this fixture's own server (within ms).
     bool waitUntilReady (int ms) const
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (juce::Time::getMillisecondCounter() < end)
+        for (;;)
         {
+            if (server == nullptr || ! server->isRunning())
+                return false; // ours ended (the name was taken after all, or it failed)
             jack_status_t status {};
             if (auto* c = jack_client_open ("vantprobe", (jack_options_t) (JackNoStartServer | JackServerName), &status,
                                             name.toRawUTF8()))
             {
                 jack_client_close (c);
-                return true;
+                return server->isRunning();
             }
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
             juce::Thread::sleep (50);
         }
-        return false;
     }
 
     // Ends the server under its clients (they get JACK's shutdown notice).
-    void kill() { server->stop(); }
-    void stop() { server->stop(); }
+    void kill() { stop(); }
+    void stop()
+    {
+        if (server != nullptr)
+            server->stop();
+    }
     // Starts the server again under the same name, as a user restarting JACK; clients connect anew.
     void restart()
     {
-        server->stop();
+        stop();
         server = start (name);
     }
 
+    // A pool's name of a slot, and the lock file a fixture holds for it.
+    static juce::String slotName (int slot, const juce::String& pool = "vanttest") { return pool + juce::String (slot); }
+    static juce::File slotLock (int slot, const juce::String& pool = "vanttest")
+    {
+        const auto file = pool == "vanttest" ? "vant-jack-slot-" + juce::String (slot) + ".lock"
+                                             : "vant-" + pool + "-slot-" + juce::String (slot) + ".lock";
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (file);
+    }
+
+private:
+    const juce::String stem;
+
+public:
     const juce::String name;
 
 private:
@@ -165,84 +208,81 @@ private:
                                                juce::StringPairArray());
     }
 
+    // The first slot that is free (its lock file not held, no live server under its name) and whose
+    // server then starts and answers; the server is left running.
     juce::String claimName()
     {
-        for (int slot = 0; slot < 6; ++slot)
+        for (int slot = 0; slot < slots; ++slot)
         {
-            const auto lock = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("vant-jack-slot-" + juce::String (slot) + ".lock");
-            const int fd = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            const auto candidate = slotName (slot, stem);
+            const int fd = ::open (slotLock (slot, stem).getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                continue;
+            if (::flock (fd, LOCK_EX | LOCK_NB) != 0 || jackNameHeld (candidate))
+            {
+                ::close (fd);
+                continue;
+            }
+            server = start (candidate);
+            if (startedUnder (candidate))
             {
                 slotFd = fd;
-                return "vanttest" + juce::String (slot);
+                return candidate;
             }
-            if (fd >= 0)
-                ::close (fd);
+            server.reset();
+            ::close (fd);
         }
-        return "vanttest" + juce::String ((int) ::getpid());
+        std::fprintf (stderr, "no JACK server slot of this test's own could start\n");
+        return stem + "-none";
     }
 
-    std::unique_ptr<ChildProgram> server;
+    // Whether the server just started answers under the name (its socket takes connections; a loaded
+    // machine gets 20 s). Through the socket, not a client of this process: libjack keeps one server
+    // per process, and the test's own clients may be on another one by then.
+    bool startedUnder (const juce::String& serverName)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (server->isRunning() && juce::Time::getMillisecondCounter() < end)
+        {
+            if (jackNameHeld (serverName))
+                return server->isRunning();
+            juce::Thread::sleep (20);
+        }
+        server->stop();
+        return false;
+    }
 };
 
 // A virtual screen of the program's own (1920 x 1080), so no other test program's windows show in its
-// screenshots. Display numbers come from a small pool of slots held by lock files.
+// screenshots; see XServer.h for how its display number is sure to be its own.
 class VirtualScreen
 {
 public:
-    VirtualScreen()
-    {
-        for (int slot = 0; slot < 6 && display.isEmpty(); ++slot)
-        {
-            const auto lock = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("vant-screen-slot-" + juce::String (slot) + ".lock");
-            const int fd = ::open (lock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
-            {
-                slotFd = fd;
-                display = ":" + juce::String (170 + slot);
-            }
-            else if (fd >= 0)
-                ::close (fd);
-        }
-        juce::File ("/tmp/.X11-unix/X" + display.substring (1)).deleteFile(); // left by a killed server
-        server = std::make_unique<ChildProgram> (
-            juce::StringArray { "Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp" },
-            juce::StringPairArray());
-    }
+    VirtualScreen() : server (1920, 1080), display (server.display()) {}
 
-    ~VirtualScreen()
-    {
-        server.reset();
-        if (slotFd >= 0)
-            ::close (slotFd);
-    }
+    // The screen's server runs and owns its display (it answered before the constructor returned, so
+    // there is nothing to wait for).
+    bool waitUntilReady (int) const { return display.isNotEmpty() && server.isOwnAndAlive(); }
 
-    bool waitUntilReady (int ms) const
-    {
-        const juce::File socket ("/tmp/.X11-unix/X" + display.substring (1));
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (! socket.exists() && juce::Time::getMillisecondCounter() < end)
-            juce::Thread::sleep (20);
-        return socket.exists();
-    }
-
-    // The whole screen as a PNG file, through ImageMagick's import (installed by the set-up step).
+    // The whole screen as a PNG file, through ImageMagick's import (installed by the set-up step);
+    // an invalid image when import did not finish. Read with the program's own safe decoder: JUCE's
+    // PNG reader crashes on a cut-off file.
     juce::Image capture (const juce::File& file) const
     {
         juce::StringPairArray env;
         env.set ("DISPLAY", display);
+        file.deleteFile();
         ChildProgram shot ({ "/usr/bin/import", "-window", "root", file.getFullPathName() }, env);
-        shot.waitForExit (10000);
-        return juce::ImageFileFormat::loadFrom (file);
+        if (shot.waitForExit (60000) != 0)
+            return {};
+        return vant::decodePictureSafely (file);
     }
 
-    juce::String display;
-
 private:
-    int slotFd = -1;
-    std::unique_ptr<ChildProgram> server;
+    OwnXServer server;
+
+public:
+    const juce::String display;
 };
 
 // The test's own JACK client: one output playing a sine, two inputs recorded into fixed buffers (the

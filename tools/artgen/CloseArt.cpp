@@ -49,6 +49,19 @@ void pedalView (CloseUp& c, const juce::Image& room)
     const auto ledFile = c.view + "_ledon.png";
     c.json->setProperty ("ledon", writeLightPatch (c.lit, R {}.withCentre (ledCentre).withSizeKeepingCentre (ledR * 9, ledR * 9),
                                                    ledLens (led.r, place.sx, place.sy), c.folder().getChildFile (ledFile), ledFile));
+    // Further LEDs (the gate's reduction LED) get a lamp patch by their key, lit as in the room.
+    if (p.leds.size() > 1)
+    {
+        auto lamps = object();
+        for (size_t i = 1; i < p.leds.size(); ++i)
+        {
+            const auto& l = p.leds[i];
+            const float size = l.r * place.sx * 9;
+            lamps->setProperty (l.key, c.patch (R {}.withCentre (place.map (l.x, l.y)).withSizeKeepingCentre (size, size),
+                                                ledLens (l.r, place.sx, place.sy), l.key));
+        }
+        c.json->setProperty ("lamp_patches", lamps.get());
+    }
     c.json->setProperty ("body", box (place.map (R { 3, 3, pedalW - 6, pedalH - 6 })));
 }
 
@@ -120,6 +133,10 @@ void ampView (CloseUp& c, const juce::Image& room)
     c.json->setProperty ("ledon", writeLightPatch (c.lit, R {}.withCentre (j).withSizeKeepingCentre (60 * place.sx, 60 * place.sx),
                                                    jewelLens (place.sx), c.folder().getChildFile ("amp_ledon.png"), "amp_ledon.png"));
     c.json->setProperty ("body", box (place.map (R { 0, 0, ampW, ampH })));
+    // The POWER toggle answers a click a little around its body, as the strip's POWER does.
+    auto buttons = object();
+    buttons->setProperty ("power", box (place.map (ampPowerSwitch().expanded (4.0f))));
+    c.json->setProperty ("buttons", buttons.get());
 }
 
 void meterView (CloseUp& c, const juce::Image& room)

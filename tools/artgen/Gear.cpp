@@ -237,10 +237,11 @@ void drawAmpHead (juce::Graphics& g, const Look& look)
     g.setColour (juce::Colour (0xffc8c8c8));
     g.drawEllipse (30, 94, 12, 12, 1.6f);
     smallText (g, "INPUT", { 16, panel.getY() + 2, 40, 8 }, textFont (6.5f), ink);
+    const auto power = ampPowerSwitch();
     g.setColour (juce::Colour (0xff1c1c1c));
-    g.fillRoundedRectangle ({ 62, 92, 10, 16 }, 2.0f);
+    g.fillRoundedRectangle (power, 2.0f);
     g.setColour (juce::Colour (0xffdedede));
-    g.fillRoundedRectangle ({ 64, look.dark ? 101.0f : 93.0f, 6, 6 }, 1.5f);
+    g.fillRoundedRectangle ({ power.getX() + 2, power.getY() + (look.dark ? 9.0f : 1.0f), 6, 6 }, 1.5f);
     smallText (g, "POWER", { 47, panel.getY() + 2, 40, 8 }, textFont (6.5f), ink);
 
     // Jewel lamp.

@@ -63,6 +63,7 @@ const std::vector<KnobDef>& ampKnobs()
 }
 P ampJewel() { return { 320, 100 }; }
 R ampPanel() { return { 14, 72, 332, 56 }; }
+R ampPowerSwitch() { return { 62, 92, 10, 16 }; }
 R cabGrille() { return { 22, 22, 296, 300 }; }
 
 const std::vector<KnobDef>& meterKnobs()

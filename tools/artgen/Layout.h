@@ -60,6 +60,7 @@ constexpr float magsW = 230, magsH = 90;
 const std::vector<KnobDef>& ampKnobs();       // amp_BASS ... amp_PRESENCE
 P ampJewel();
 R ampPanel();
+R ampPowerSwitch();                           // the POWER toggle's body; its close-up hotspot
 R cabGrille();
 
 const std::vector<KnobDef>& meterKnobs();     // meter_INPUT, meter_MASTER, meter_WIDTH
