@@ -57,6 +57,7 @@ ZbEditor::ZbEditor (ZbProcessor& owner) : juce::AudioProcessorEditor (owner), pr
     }
 
     ready = true;
+    openedMs = ZB::UiClock::nowMs();
     processor.setEditorSize (getWidth(), getHeight());
     startTimer (33);
 }
@@ -191,9 +192,19 @@ void ZbEditor::resized()
         triggerAsyncUpdate();
     sizeSavePending = true;
     lastResizeMs = ZB::UiClock::nowMs();
-    // The host keeps the size with the project: a changed size is non-parameter state.
-    if (processor.setEditorSize (getWidth(), getHeight()))
+    // The host keeps the size with the project: a size the user changed is non-parameter state. The
+    // window's opening (the host fitting its window, our fit to the display) keeps the new size without
+    // telling the host, so an unchanged project does not ask to be saved.
+    if (processor.setEditorSize (getWidth(), getHeight()) && isUsersResize())
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+}
+
+bool ZbEditor::isUsersResize() const
+{
+    if (applyingLimits)
+        return false;
+    // The resize corner dragged, or the host's window resized once the opening has settled.
+    return juce::Desktop::getInstance().getMainMouseSource().isDragging() || ZB::UiClock::nowMs() - openedMs >= openingMs;
 }
 
 //==============================================================================

@@ -58,12 +58,16 @@ public:
     static constexpr int minWidth = 570, minHeight = 315, maxWidth = 3040, maxHeight = 1680;
     static constexpr juce::uint32 saveDelayMs = 750; // after the last resize step
     static constexpr int displayCheckTicks = 15;     // of 33 ms
+    // After opening, the host fits its window and the editor fits the display: resizes within this
+    // long of the construction are the opening's, not the user's.
+    static constexpr juce::uint32 openingMs = 1500;
 
     // ---- members in their fixed order ----
     bool applyingLimits = false; // re-entry guard of applyDisplayLimits
     int tickCount = 0;           // ticks since the last display check
     bool sizeSavePending = true; // the window file must be written (so the first tick writes it)
     juce::uint32 lastResizeMs = 0;
+    juce::uint32 openedMs = 0; // when construction finished (user-interface clock)
     bool ready = false; // construction finished; resizes are now reported
     ZbProcessor& processor;
     std::unique_ptr<StartupView> splash; // while the room editor is being built here
@@ -78,6 +82,8 @@ private:
     bool tickSplash(); // one splash stage; true when the tick ends there
     void setConstrainerLimits (juce::Rectangle<int> largest);
     void lightRoomNow();
+    // Whether the resize under way is the user's (the host is told of those only).
+    bool isUsersResize() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZbEditor)
 };

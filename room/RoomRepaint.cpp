@@ -55,10 +55,8 @@ struct RoomPartCollector
 
     juce::Rectangle<int> quadBox (const SceneQuad& q) const
     {
-        juce::Rectangle<float> r (q.p0, q.p0);
-        for (auto p : { q.p1, q.p2, q.p3 })
-            r = r.getUnion (juce::Rectangle<float> (p, p));
-        return plateBox (r, 3);
+        const juce::Point<float> corners[] = { q.p0, q.p1, q.p2, q.p3 };
+        return plateBox (juce::Rectangle<float>::findAreaContainingPoints (corners, 4), 3);
     }
 
     // A lamp patch as VantView::paintLampPatch draws it: false when the view has no such patch.
@@ -256,9 +254,8 @@ void RoomPartCollector::room()
             int first = 0, last = 0;
             if (! v.cableSpan (v.cables[k], first, last))
                 continue;
-            juce::Rectangle<float> r (v.cables[k][(size_t) first], v.cables[k][(size_t) first]);
-            for (int i = first + 1; i <= last; ++i)
-                r = r.getUnion (juce::Rectangle<float> (v.cables[k][(size_t) i], v.cables[k][(size_t) i]));
+            // (A union of empty rectangles stays empty: the points' own bounds.)
+            const auto r = juce::Rectangle<float>::findAreaContainingPoints (v.cables[k].data() + first, last + 1 - first);
             parts.add (partId ("cable", {}, (int) k), plateBox (r, 4), Key().add ((int) alphaByte (a * 0.3f)).add (first).add (last).value());
         }
 
@@ -454,6 +451,19 @@ void VantView::collectShownParts (ShownParts& parts)
     if (zoom < 0.999f || currentView.isEmpty())
         collect.room();
     collect.closeView();
+
+    // The controls the host or the editor moves (a knob automated, a pedal switched, a mode): their
+    // art lies all over the room and its close-ups, and they move seldom, so a change repaints the view.
+    Key controls;
+    for (const auto& [id, slider] : boundSliders)
+        if (slider != nullptr)
+            controls.add (slider->getValue());
+    for (const auto& [id, strip] : knobStrips)
+        if (strip.slider != nullptr)
+            controls.add (strip.slider->getValue());
+    for (const auto& pedal : pedals)
+        controls.add (pedal.button != nullptr && pedal.button->getToggleState());
+    parts.add (partId ("controls"), getLocalBounds(), controls.value());
 }
 
 void VantView::repaintChangedParts()

@@ -372,7 +372,7 @@ void VantView::placeMotes()
         const float d = now.centre.getDistanceFrom (shown.centre);
         const float step = (float) std::abs (now.alphaByte - shown.alphaByte)
                          + (float) juce::jmax (now.alphaByte, shown.alphaByte) * juce::jmin (1.0f, d);
-        if (refit || now.radius != shown.radius || step >= 1.0f)
+        if (refit || now.radius != shown.radius || step >= 0.5f)
             shown = now;
     }
 }

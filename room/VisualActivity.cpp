@@ -39,11 +39,12 @@ void VisualActivity::checkWindowNow()
 
 void VisualActivity::noticePaint()
 {
-    // Only a paint of a window the toolkit shows counts (tests paint hidden views into images).
+    // Only a paint of a window the toolkit shows counts (tests paint hidden views into images). The
+    // toolkit also paints a window the system does not show (a repaint still pending), so the paint
+    // only makes the watcher ask now instead of at the next check.
     if (windowShown || ! showing)
         return;
-    windowShown = true;
-    notify();
+    checkWindowNow();
 }
 
 void VisualActivity::toolkitChanged()

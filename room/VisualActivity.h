@@ -23,8 +23,8 @@ public:
     bool isOnScreen() const { return showing && windowShown; }
     // Asks the window system now; calls onChange when the answer changed.
     void checkWindowNow();
-    // The component was painted: the window system is showing it (a window mapped again gets a paint
-    // before the next check), so a window counted as hidden counts as shown again.
+    // The component was painted: a window mapped again is painted before the next check, so a window
+    // counted as hidden is asked about at once.
     void noticePaint();
 
     static constexpr int windowCheckMs = 250;

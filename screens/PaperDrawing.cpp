@@ -62,12 +62,11 @@ juce::Rectangle<int> VantView::paperCaretBox() const
     // The caret's bar (paper units, as the sheet draws it), with a margin for the warp's filtering.
     const float x = 108.0f + paperTextWidth (nameField.caret) - paper.nameScroll + 1.0f;
     const juce::Rectangle<float> bar (juce::jlimit (106.0f, 438.0f, x - 2.0f), 237.0f, 5.5f, 32.0f);
-    juce::Rectangle<float> box;
+    juce::Point<float> corners[4];
+    int n = 0;
     for (auto corner : { bar.getTopLeft(), bar.getTopRight(), bar.getBottomLeft(), bar.getBottomRight() })
-    {
-        const auto p = t.fromUnitSquare (corner.x / 630.0, corner.y / 891.0).toFloat();
-        box = box.isEmpty() ? juce::Rectangle<float> (p, p) : box.getUnion (juce::Rectangle<float> (p, p));
-    }
+        corners[n++] = t.fromUnitSquare (corner.x / 630.0, corner.y / 891.0).toFloat();
+    const auto box = juce::Rectangle<float>::findAreaContainingPoints (corners, 4);
     return box.getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds());
 }
 

@@ -172,6 +172,7 @@ TEST_F (Editor, AResizeTellsTheHostAtOnceAndSavesTheFileAfterAQuietSpell)
     editor->timerCallback(); // the first tick writes 1064 x 588
     HostNotices notices;
     p().addListener (&notices);
+    clock.advance (ZbEditor::openingMs); // the opening has settled: a resize now is the user's
 
     editor->setSize (1140, 630);
     EXPECT_EQ (notices.stateNotices, 1);
@@ -187,6 +188,38 @@ TEST_F (Editor, AResizeTellsTheHostAtOnceAndSavesTheFileAfterAQuietSpell)
     EXPECT_EQ (juce::parseXML (windowFile())->getIntAttribute ("width"), 1140);
 
     editor->setSize (1140, 630); // no change, no notice
+    EXPECT_EQ (notices.stateNotices, 1);
+    p().removeListener (&notices);
+}
+
+TEST_F (Editor, OpeningKeepsItsSizeWithoutTellingTheHostAndAUserResizeTellsIt)
+{
+    // The project holds 1200 x 663, the window file 1520 x 840: the window opens at the file's size,
+    // the host fits its window and the editor fits a smaller display, and none of it is the user's.
+    ZB::UiClock::ManualClock clock;
+    ASSERT_TRUE (windowFile().replaceWithText ("<PluginWindow width=\"1520\" height=\"840\"/>"));
+    ASSERT_TRUE (p().setEditorSize (1200, 663) || p().getEditorSize().getWidth() == 1200);
+    HostNotices notices;
+    p().addListener (&notices);
+    auto editor = open();
+    EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 1520, 840)); // kept for the next save
+    editor->timerCallback();
+    clock.advance (100.0);
+    editor->setSize (1330, 735); // the host's window, fitted
+    userArea = area (1280, 720);
+    editor->applyDisplayLimits(); // a display that holds less
+    EXPECT_LE (editor->getWidth(), 1022);
+    clock.advance (ZbEditor::openingMs - 101.0);
+    editor->setSize (1000, 553);
+    EXPECT_EQ (notices.stateNotices, 0);
+    EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 1000, 553));
+
+    clock.advance (1.0);
+    editor->setSize (900, 497); // the user's
+    EXPECT_EQ (notices.stateNotices, 1);
+    EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 900, 497));
+    userArea = area (1920, 1080);
+    editor->applyDisplayLimits(); // a fit that changes nothing tells nothing
     EXPECT_EQ (notices.stateNotices, 1);
     p().removeListener (&notices);
 }

@@ -1,0 +1,100 @@
+// A card in front of the moving room is made once when it shows: the room repainting small boxes
+// beneath it (a mote drifting, a lamp changing) repaints those boxes of the card from its picture, with
+// the pixels a whole paint of the card gives there, and a change of what the card shows makes it again.
+#include "EditorTestSupport.h"
+#include "editor/DialogueCard.h"
+#include "editor/NoticePopup.h"
+
+#include "tests/editor/OverlayTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using vant::overlaytest::paintComponent;
+
+// The component painted whole, and painted again box by box (small boxes spread over it, as the room
+// beneath asks for them) into a picture of something else: the boxes hold the whole paint's pixels.
+template <typename Paint>
+void expectBoxesMatchTheWholePaint (juce::Component& c, Paint&& paint)
+{
+    juce::Image whole (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (whole);
+        g.fillAll (juce::Colour (0xff303840));
+        paint (g);
+    }
+    juce::Image boxes (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
+    juce::RectangleList<int> areas;
+    for (int y = 7; y < c.getHeight(); y += 61)
+        for (int x = 11; x < c.getWidth(); x += 97)
+            areas.add ({ x, y, 9, 9 });
+    {
+        juce::Graphics g (boxes);
+        g.fillAll (juce::Colours::magenta);
+        g.reduceClipRegion (areas);
+        g.fillAll (juce::Colour (0xff303840));
+        paint (g);
+    }
+    int differing = 0;
+    for (const auto& r : areas)
+        for (int y = r.getY(); y < juce::jmin (r.getBottom(), c.getHeight()); ++y)
+            for (int x = r.getX(); x < juce::jmin (r.getRight(), c.getWidth()); ++x)
+            {
+                const auto p = whole.getPixelAt (x, y), q = boxes.getPixelAt (x, y);
+                const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                          std::abs (p.getBlue() - q.getBlue()));
+                differing += d > 1 ? 1 : 0;
+            }
+    EXPECT_EQ (differing, 0);
+}
+
+TEST (CardBackdrop, TheNoticeCardIsMadeOnceWhileTheRoomMovesBeneath)
+{
+    NoticePopup popup;
+    popup.setSize (1520, 840);
+    popup.show (NoticePopup::problem, "Audio problem", "The audio device stopped. Vantoro is trying it again.",
+                { { "Audio settings", 1, true }, { "Close", 2, false } });
+    expectBoxesMatchTheWholePaint (popup, [&] (juce::Graphics& g) { popup.paint (g); });
+    const int made = popup.cardRenders;
+    EXPECT_EQ (made, 1);
+    for (int frame = 0; frame < 60; ++frame) // two seconds of the room's repaints under the card
+    {
+        juce::Image window (juce::Image::ARGB, 1520, 840, true, juce::SoftwareImageType());
+        juce::Graphics g (window);
+        g.reduceClipRegion ({ 300 + 7 * frame, 280 + 3 * frame, 12, 12 });
+        popup.paint (g);
+    }
+    EXPECT_EQ (popup.cardRenders, made);
+
+    popup.hover = 0; // the mouse over a button: the card is made again, once
+    paintComponent (popup);
+    paintComponent (popup);
+    EXPECT_EQ (popup.cardRenders, made + 1);
+}
+
+TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
+{
+    vant::overlaytest::ManualClock clock;
+    DialogueCard card;
+    card.clock = clock.source();
+    vant::overlaytest::ShowingHost host (card, 1520, 840);
+    card.show (DialogueFlow::stepContent (1), {}, 1, 0.0);
+    card.carriedTime = 3.0; // typed and standing
+    card.shownAt = clock.ms;
+    ASSERT_TRUE (card.stands (card.elapsedSeconds()));
+    expectBoxesMatchTheWholePaint (card, [&] (juce::Graphics& g) { card.paint (g); });
+    const int made = card.pictureRenders;
+    EXPECT_EQ (made, 1);
+    const auto whole = card.getLocalBounds();
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        clock.advanceSeconds (1.0 / 30.0);
+        // The tick asks for the swaying marker's box only, a small part of the card.
+        const auto area = card.changingArea (card.elapsedSeconds());
+        EXPECT_LT (area.getWidth() * area.getHeight(), whole.getWidth() * whole.getHeight() / 200);
+        paintComponent (card);
+    }
+    EXPECT_EQ (card.pictureRenders, made);
+}
+} // namespace
