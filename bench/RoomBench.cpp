@@ -3,6 +3,7 @@
 #include "room/ArtImage.h"
 #include "room/UiClock.h"
 #include "room/VantView.h"
+#include "tests/common/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -159,26 +160,14 @@ void BM_RoomAtRestDecision (benchmark::State& state)
         l = 0.45f;
     if (closeUp)
         view.currentView = "amp";
-    struct Asked : juce::CachedComponentImage
-    {
-        juce::RectangleList<int> areas;
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.add ({ 0, 0, 4000, 4000 }); return true; }
-        bool invalidate (const juce::Rectangle<int>& r) override { areas.add (r); return true; }
-        void releaseResources() override {}
-    };
-    auto* asked = new Asked();
-    view.setCachedComponentImage (asked);
+    auto* asked = new vant::test::RepaintRecorder (view);
     juce::Image target (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
     auto decide = [&] {
         clock.advance (16.0);
         view.tick();
         clock.advance (16.0);
         view.tick();
-        auto areas = asked->areas;
-        areas.clipTo (view.getLocalBounds());
-        asked->areas.clear();
-        return areas;
+        return asked->take();
     };
     for (int i = 0; i < 120; ++i) // settle: fades done, everything placed
         decide();

@@ -3,6 +3,7 @@
 #include "core/VantCore.h"
 #include "room/ArtImage.h"
 #include "room/VantView.h"
+#include "tests/common/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,23 +170,12 @@ void BM_MetronomeViewModeChangeRepaint (benchmark::State& state)
     auto& f = fixture();
     f.view.currentView = "metronome";
     f.view.setVisible (true);
-    struct Asked : juce::CachedComponentImage
-    {
-        juce::RectangleList<int> areas;
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.add ({ 0, 0, 4000, 4000 }); return true; }
-        bool invalidate (const juce::Rectangle<int>& r) override { areas.add (r); return true; }
-        void releaseResources() override {}
-    };
-    auto* asked = new Asked();
-    f.view.setCachedComponentImage (asked);
+    auto* asked = new vant::test::RepaintRecorder (f.view);
     juce::Image target (juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType());
     auto frame = [&] {
         f.view.tick();
         f.view.tick();
-        auto areas = asked->areas;
-        asked->areas.clear();
-        areas.clipTo (f.view.getLocalBounds());
+        const auto areas = asked->take();
         if (! areas.isEmpty())
         {
             juce::Graphics g (target);

@@ -10,7 +10,9 @@ namespace vant::platform
 namespace
 {
 // Xlib, loaded at run time as the toolkit loads it, on a connection of this file's own: one round trip
-// per question. The connection lives until the process (or the plug-in library) goes.
+// per question. The connection is never closed: the system closes it with the process, and closing it
+// at exit after the server has gone (a host's or a test's display shut down first) would make Xlib end
+// the process from its I/O error handler.
 struct Xlib
 {
     Xlib()
@@ -19,18 +21,12 @@ struct Xlib
         if (library == nullptr)
             return;
         auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (library, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<int (*) (Display*)> (dlsym (library, "XCloseDisplay"));
         getAttributes = reinterpret_cast<Status (*) (Display*, Window, XWindowAttributes*)> (dlsym (library, "XGetWindowAttributes"));
         setErrorHandler = reinterpret_cast<XErrorHandler (*) (XErrorHandler)> (dlsym (library, "XSetErrorHandler"));
         sync = reinterpret_cast<int (*) (Display*, Bool)> (dlsym (library, "XSync"));
-        if (openDisplay != nullptr && closeDisplay != nullptr && getAttributes != nullptr && setErrorHandler != nullptr
+        if (openDisplay != nullptr && getAttributes != nullptr && setErrorHandler != nullptr
             && sync != nullptr)
             display = openDisplay (nullptr);
-    }
-    ~Xlib()
-    {
-        if (display != nullptr)
-            closeDisplay (display);
     }
 
     static int noteError (Display*, XErrorEvent*)
@@ -41,7 +37,6 @@ struct Xlib
 
     void* library = nullptr;
     Display* display = nullptr;
-    int (*closeDisplay) (Display*) = nullptr;
     Status (*getAttributes) (Display*, Window, XWindowAttributes*) = nullptr;
     XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
     int (*sync) (Display*, Bool) = nullptr;

@@ -55,16 +55,7 @@ struct TwoWays
         for (auto* v : { shown.get(), full.get() })
         {
             v->setVisible (true);
-            for (auto& [id, strip] : v->knobStrips)
-            {
-                sliders.push_back (makeSlider (0, 1, 0, 0.4));
-                strip.slider = sliders.back().get();
-            }
-            for (auto& l : v->pedalLights)
-                l = 0.8f;
-            v->cableLevel = 0.6f;
-            v->speakerLevel = 0.4f;
-            v->lampLevel = 0.9f;
+            setUpLiveRoom (*v, sliders);
             v->clock = PracticeClock (clock.now());
         }
         full->paintCache.warmLightSteps = full->paintCache.moteSteps = false;
