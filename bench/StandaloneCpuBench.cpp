@@ -24,17 +24,6 @@ namespace
 {
 using namespace vant::bench;
 
-const char* rememberedJack = R"(<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioDeviceName" val="system"/>
-  <VALUE name="audioDeviceType" val="JACK"/>
-  <VALUE name="audioDevice">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
-  </VALUE>
-</PROPERTIES>
-)";
-
 // A private HOME, set before JUCE first asks for a folder: the JACK "system" device remembered, the
 // room lit once before and the onboarding done, as for a user who has set the program up.
 juce::File benchHome()
@@ -45,7 +34,7 @@ juce::File benchHome()
         auto data = folder.getChildFile (".config/Vantoro");
         data.createDirectory();
         data.getChildFile ("online.json").replaceWithText ("{\"siteBaseUrl\": \"https://127.0.0.1:1\"}");
-        data.getChildFile ("Vantoro.settings").replaceWithText (rememberedJack);
+        data.getChildFile ("Vantoro.settings").replaceWithText (vant::test::rememberedJack);
         data.getChildFile ("first-light-on").replaceWithText ("1");
         data.getChildFile ("onboarded").replaceWithText ("1");
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
