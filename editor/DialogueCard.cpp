@@ -162,7 +162,7 @@ void DialogueCard::show (const DialogueStep& step, juce::Rectangle<float> target
     shownAt = nowMs();
     setVisible (true);
     bounds = cardBounds (elapsedSeconds());
-    if (clockRunning)
+    if (clockRunning && ! isTimerRunning()) // the guide shows the step again on every tick
         startTimer (frameMs);
     if (changed || repaintArea (bounds) != oldArea)
         repaint (oldArea.getUnion (repaintArea (bounds)));
@@ -280,6 +280,26 @@ void DialogueCard::timerCallback()
         stopTimer();
         return;
     }
+    if (nowMs() - lastRoomTickMs < roomTickStaleMs)
+        return; // the room's ticks drive the card
+    if (getTimerInterval() != frameMs)
+        startTimer (frameMs);
+    advance();
+}
+
+void DialogueCard::roomTick()
+{
+    // Only while the card wants frames (its clock running, or fading out).
+    if (! isTimerRunning() || ! onScreen())
+        return;
+    lastRoomTickMs = nowMs();
+    if (getTimerInterval() != watchMs)
+        startTimer (watchMs);
+    advance();
+}
+
+void DialogueCard::advance()
+{
     const auto oldArea = repaintArea (bounds);
     const double t = elapsedSeconds();
     bounds = cardBounds (t);

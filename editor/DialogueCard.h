@@ -73,6 +73,13 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void timerCallback() override;
+    // The room's tick that decides its repaints: while those come, they drive the card's animation,
+    // so the card's boxes are repainted in the room's paints; the card's own timer then only watches
+    // (every watchMs) and takes over at its frame rate when no room tick came for roomTickStaleMs.
+    void roomTick();
+    static constexpr int watchMs = 100;
+    static constexpr double roomTickStaleMs = 100.0;
+    double lastRoomTickMs = -1.0e12; // clock ms of the last room tick that drove the card
 
     // What the tick repaints at card time t: the whole card while it glides, bobs, zooms, fades, types
     // or its lamp pulses; once it stands, only the bar while an automatic step's bar runs down and only
@@ -99,6 +106,7 @@ private:
     float barTop (const DialogueStep& step, juce::Rectangle<float> r) const;
     bool isFading() const { return fadeStart >= 0.0; }
     void repaintCard();
+    void advance(); // one frame: repaints what moved, ends a finished fade
 
     ZB::Overlay::CachedShadow cardShadow;
     // Shown or hidden with its window: a card shown again runs its clock's timer again.

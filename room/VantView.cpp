@@ -422,10 +422,14 @@ void VantView::tick()
         if (! everyTick && (++skipCounter & 1) != 0)
             return;
         repaintChangedParts();
+        if (onRepaintDecision)
+            onRepaintDecision();
         return;
     }
     // The whole view is repainted: this look is what it will show.
     collectShownParts (shownParts);
     shownParts.finish();
     repaint();
+    if (onRepaintDecision)
+        onRepaintDecision();
 }

@@ -540,6 +540,10 @@ public:
 
     // ---- owner callbacks (empty until the editor sets them; empty ones are skipped) ----------------------
     std::function<void()> onHelp;
+    // Called on every tick that decides what the view repaints (every 32 ms at rest), after its repaint
+    // requests: an overlay animating in front of the view asks for its own boxes here, so both land in
+    // one paint instead of a paint each.
+    std::function<void()> onRepaintDecision;
     std::function<void (const juce::MouseEvent&)> onAnyMouseDown;
     std::function<void (juce::Point<float>)> onRoomClick;
     std::function<bool (const juce::KeyPress&)> onKey;

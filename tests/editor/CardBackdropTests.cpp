@@ -5,6 +5,7 @@
 #include "editor/DialogueCard.h"
 #include "editor/NoticePopup.h"
 
+#include "tests/common/RepaintRecorder.h"
 #include "tests/editor/OverlayTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,5 +97,48 @@ TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
         paintComponent (card);
     }
     EXPECT_EQ (card.pictureRenders, made);
+}
+
+// The room's repaint ticks drive a standing card's marker, so it is repainted in the room's paints and
+// not in paints of its own: while they come, the card's own timer asks for nothing and only watches;
+// when they stop, the card's timer takes over at its frame rate.
+TEST (CardBackdrop, TheRoomsTicksDriveTheCardsMarkerAndItsOwnTimerTakesOverWhenTheyStop)
+{
+    vant::overlaytest::ManualClock clock;
+    DialogueCard card;
+    card.clock = clock.source();
+    vant::overlaytest::ShowingHost host (card, 1520, 840);
+    card.show (DialogueFlow::stepContent (1), {}, 1, 0.0);
+    card.carriedTime = 3.0; // typed and standing: only the marker moves
+    card.shownAt = clock.ms;
+    ASSERT_TRUE (card.isTimerRunning());
+    paintComponent (card); // lays out the answers the marker sways beside
+    auto* recorder = new vant::test::RepaintRecorder (card); // the card owns it
+
+    for (int frame = 0; frame < 30; ++frame) // a second of room ticks (32 ms), the card's timer between them
+    {
+        clock.advanceSeconds (0.016);
+        const auto expected = card.changingArea (card.elapsedSeconds());
+        ASSERT_FALSE (expected.isEmpty());
+        card.roomTick();
+        const auto asked = recorder->take();
+        EXPECT_TRUE (asked.containsRectangle (expected)) << frame;
+        clock.advanceSeconds (0.016);
+        card.timerCallback();
+        EXPECT_TRUE (recorder->take().isEmpty()) << frame;
+    }
+    EXPECT_EQ (card.getTimerInterval(), DialogueCard::watchMs);
+
+    // No room tick for longer than the card waits: its own timer moves the marker at the frame rate.
+    clock.advanceSeconds (DialogueCard::roomTickStaleMs / 1000.0 + 0.001);
+    card.timerCallback();
+    EXPECT_FALSE (recorder->take().isEmpty());
+    EXPECT_EQ (card.getTimerInterval(), DialogueCard::frameMs);
+
+    // A card whose clock stands still (the window closed) is not moved by room ticks.
+    card.setClockRunning (false);
+    clock.advanceSeconds (0.032);
+    card.roomTick();
+    EXPECT_TRUE (recorder->take().isEmpty());
 }
 } // namespace
