@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vant
 {
@@ -59,7 +60,7 @@ ZbEditor::ZbEditor (ZbProcessor& owner) : juce::AudioProcessorEditor (owner), pr
     ready = true;
     openedMs = ZB::UiClock::nowMs();
     processor.setEditorSize (getWidth(), getHeight());
-    startTimer (33);
+    startTimer (tickMs);
 }
 
 ZbEditor::~ZbEditor()
@@ -167,7 +168,29 @@ void ZbEditor::recheckDisplayLimits()
     triggerAsyncUpdate(); // once more, after the window changes still pending have landed
 }
 
-void ZbEditor::handleAsyncUpdate() { applyDisplayLimits(); }
+void ZbEditor::handleAsyncUpdate()
+{
+    applyDisplayLimits();
+    if (std::exchange (catchUpPending, false))
+        timerCallback();
+}
+
+void ZbEditor::paintOverChildren (juce::Graphics&)
+{
+    if (getTimerInterval() == offScreenTickMs && ! catchUpPending)
+    {
+        catchUpPending = true;
+        triggerAsyncUpdate();
+    }
+}
+
+void ZbEditor::setTickRate()
+{
+    const auto* view = roomEditor != nullptr && splash == nullptr ? roomEditor->view.get() : nullptr;
+    const int interval = view != nullptr && ! view->isOnScreen() ? offScreenTickMs : tickMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
 
 void ZbEditor::setScaleFactor (float newScale)
 {
@@ -254,6 +277,7 @@ void ZbEditor::timerCallback()
 
     if (splash != nullptr && tickSplash())
         return;
+    setTickRate();
 
     if (processor.stateChanged.exchange (false) && roomEditor != nullptr)
         roomEditor->syncControlsFromEngine();

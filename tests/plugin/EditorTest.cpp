@@ -224,6 +224,37 @@ TEST_F (Editor, OpeningKeepsItsSizeWithoutTellingTheHostAndAUserResizeTellsIt)
     p().removeListener (&notices);
 }
 
+TEST_F (Editor, OffScreenTheTickRunsSlowlyAndAPaintCatchesUpAtOnce)
+{
+    auto editor = openRoom(); // in no window: the room is off screen
+    editor->timerCallback();
+    EXPECT_EQ (editor->tickInterval(), ZbEditor::offScreenTickMs);
+
+    // The host sets a state while the window is hidden, then the window is painted again: the tick
+    // follows the paint at once, not a quarter of a second later.
+    params().dist = 0.7f;
+    p().stateChanged = true;
+    editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_TRUE (editor->catchUpPending);
+    editor->handleAsyncUpdate();
+    EXPECT_FALSE (editor->catchUpPending);
+    EXPECT_FALSE (p().stateChanged.load());
+    EXPECT_NEAR (editor->roomEditor->driveKnob.getValue(), 0.7, 1e-6);
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    juce::Component window; // on screen: the tick runs at its frame rate again
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.addAndMakeVisible (*editor);
+    editor->timerCallback();
+    EXPECT_EQ (editor->tickInterval(), ZbEditor::tickMs);
+    editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_FALSE (editor->catchUpPending); // painted at the frame rate: nothing to catch up
+    window.removeChildComponent (editor.get());
+}
+
 TEST_F (Editor, TheSplashBuildsTheRoomAndEveryLaterWindowTakesItOver)
 {
     auto editor = open();
