@@ -74,15 +74,25 @@ TEST (CardBackdrop, TheNoticeCardIsMadeOnceWhileTheRoomMovesBeneath)
     EXPECT_EQ (popup.cardRenders, made + 1);
 }
 
-TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
+// The first question on a card that is typed and stands: only its marker still moves.
+struct StandingCard
 {
+    StandingCard()
+    {
+        card.clock = clock.source();
+        card.show (DialogueFlow::stepContent (1), {}, 1, 0.0);
+        card.carriedTime = 3.0;
+        card.shownAt = clock.ms;
+    }
     vant::overlaytest::ManualClock clock;
     DialogueCard card;
-    card.clock = clock.source();
-    vant::overlaytest::ShowingHost host (card, 1520, 840);
-    card.show (DialogueFlow::stepContent (1), {}, 1, 0.0);
-    card.carriedTime = 3.0; // typed and standing
-    card.shownAt = clock.ms;
+    vant::overlaytest::ShowingHost host { card, 1520, 840 };
+};
+
+TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
+{
+    StandingCard standing;
+    auto& [clock, card, host] = standing;
     ASSERT_TRUE (card.stands (card.elapsedSeconds()));
     expectBoxesMatchTheWholePaint (card, [&] (juce::Graphics& g) { card.paint (g); });
     const int made = card.pictureRenders;
@@ -104,13 +114,8 @@ TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
 // when they stop, the card's timer takes over at its frame rate.
 TEST (CardBackdrop, TheRoomsTicksDriveTheCardsMarkerAndItsOwnTimerTakesOverWhenTheyStop)
 {
-    vant::overlaytest::ManualClock clock;
-    DialogueCard card;
-    card.clock = clock.source();
-    vant::overlaytest::ShowingHost host (card, 1520, 840);
-    card.show (DialogueFlow::stepContent (1), {}, 1, 0.0);
-    card.carriedTime = 3.0; // typed and standing: only the marker moves
-    card.shownAt = clock.ms;
+    StandingCard standing;
+    auto& [clock, card, host] = standing;
     ASSERT_TRUE (card.isTimerRunning());
     paintComponent (card); // lays out the answers the marker sways beside
     auto* recorder = new vant::test::RepaintRecorder (card); // the card owns it
