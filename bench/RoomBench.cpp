@@ -1,7 +1,9 @@
 // Painting the guitar room: one full frame at 1520 x 840 into a software image, as the window's
 // repaint does, for the lit room, the room while the light blends, and a pedal close-up.
 #include "room/ArtImage.h"
+#include "room/UiClock.h"
 #include "room/VantView.h"
+#include "tests/common/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,4 +141,60 @@ void BM_RoomLayer (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RoomLayer)->DenseRange (0, 8)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// The room at rest as the window draws it: one decision of the 16 ms tick (on the test clock, 32 ms
+// on) and the paint of what it asked for, clipped to those boxes, into an ARGB image as the window's
+// backing image is. The counters give the boxes and the pixels per decision.
+void BM_RoomAtRestDecision (benchmark::State& state)
+{
+    ZB::UiClock::ManualClock clock;
+    VantView view (artFolder());
+    const bool closeUp = state.range (1) != 0;
+    view.setSize (state.range (0) == 0 ? 1064 : 1520, state.range (0) == 0 ? 588 : 840);
+    view.fadeIn = 1.0f;
+    view.setVisible (true);
+    for (auto& l : view.pedalLights)
+        l = 0.45f;
+    if (closeUp)
+        view.currentView = "amp";
+    auto* asked = new vant::test::RepaintRecorder (view);
+    juce::Image target (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
+    auto decide = [&] {
+        clock.advance (16.0);
+        view.tick();
+        clock.advance (16.0);
+        view.tick();
+        return asked->take();
+    };
+    for (int i = 0; i < 120; ++i) // settle: fades done, everything placed
+        decide();
+    {
+        juce::Graphics g (target);
+        view.paint (g);
+    }
+    juce::int64 boxes = 0, pixels = 0, decisions = 0;
+    for (auto _ : state)
+    {
+        const auto areas = decide();
+        boxes += areas.getNumRectangles();
+        for (const auto& r : areas)
+            pixels += (juce::int64) r.getWidth() * r.getHeight();
+        ++decisions;
+        if (! areas.isEmpty())
+        {
+            juce::Graphics g (target);
+            g.reduceClipRegion (areas);
+            view.paint (g);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["boxes"] = (double) boxes / (double) juce::jmax ((juce::int64) 1, decisions);
+    state.counters["view_fraction"] = (double) pixels / (double) juce::jmax ((juce::int64) 1, decisions) / (view.getWidth() * view.getHeight());
+    state.SetLabel ((juce::String (view.getWidth()) + "x" + juce::String (view.getHeight()) + (closeUp ? " amp" : " room")).toStdString());
+    view.setCachedComponentImage (nullptr);
+}
+BENCHMARK (BM_RoomAtRestDecision)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 })->Unit (benchmark::kMicrosecond);
 } // namespace

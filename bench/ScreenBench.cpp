@@ -3,6 +3,7 @@
 #include "core/VantCore.h"
 #include "room/ArtImage.h"
 #include "room/VantView.h"
+#include "tests/common/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,4 +158,48 @@ void BM_MetronomeViewFramePictureChanges (benchmark::State& state)
     f.view.currentView.clear();
 }
 BENCHMARK (BM_MetronomeViewFramePictureChanges)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+// The metronome close view's frame after a mode change as the window paints it: the tick's decision
+// (it asks for the boxes whose pixels changed, the screen's) and the paint clipped to those boxes into
+// an RGB image of the window's size. The counter gives the share of the view repainted.
+void BM_MetronomeViewModeChangeRepaint (benchmark::State& state)
+{
+    auto& f = fixture();
+    f.view.currentView = "metronome";
+    f.view.setVisible (true);
+    auto* asked = new vant::test::RepaintRecorder (f.view);
+    juce::Image target (juce::Image::RGB, 1520, 840, true, juce::SoftwareImageType());
+    auto frame = [&] {
+        f.view.tick();
+        f.view.tick();
+        const auto areas = asked->take();
+        if (! areas.isEmpty())
+        {
+            juce::Graphics g (target);
+            g.reduceClipRegion (areas);
+            f.view.paint (g);
+        }
+        return areas;
+    };
+    for (int i = 0; i < 60; ++i)
+        frame();
+    int tick = 0;
+    double share = 0.0;
+    for (auto _ : state)
+    {
+        f.core.metronome.setMode (++tick % 2 == 0 ? "standard" : "learn");
+        const auto areas = frame();
+        for (const auto& r : areas)
+            share += (double) r.getWidth() * r.getHeight() / (1520.0 * 840.0);
+        benchmark::ClobberMemory();
+    }
+    state.counters["view_share"] = share / juce::jmax (1, tick);
+    f.view.setCachedComponentImage (nullptr);
+    f.core.metronome.setMode ("standard");
+    f.view.currentView.clear();
+}
+BENCHMARK (BM_MetronomeViewModeChangeRepaint)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "editor/OverlayDrawing.h"
 #include "room/EmbeddedResources.h"
+#include "room/ShownParts.h"
 
 #include <cmath>
 
@@ -126,6 +127,12 @@ bool DialogueCard::isTyped() const
 void DialogueCard::show (const DialogueStep& step, juce::Rectangle<float> targetArea, int serial, double shownTime)
 {
     const auto oldArea = repaintArea (bounds);
+    // The guide shows the step again on every tick: only a new step, target or place is repainted.
+    auto same = [] (const DialogueStep& a, const DialogueStep& b) {
+        return a.title == b.title && a.body == b.body && a.yesText == b.yesText && a.noText == b.noText
+               && a.autoAdvance == b.autoAdvance && a.compact == b.compact && a.banner == b.banner;
+    };
+    const bool changed = serial != shownSerial || ! same (step, current) || targetArea != target || ! isVisible();
     if (serial == shownSerial)
     {
         current = step;
@@ -155,9 +162,10 @@ void DialogueCard::show (const DialogueStep& step, juce::Rectangle<float> target
     shownAt = nowMs();
     setVisible (true);
     bounds = cardBounds (elapsedSeconds());
-    if (clockRunning)
+    if (clockRunning && ! isTimerRunning()) // the guide shows the step again on every tick
         startTimer (frameMs);
-    repaint (oldArea.getUnion (repaintArea (bounds)));
+    if (changed || repaintArea (bounds) != oldArea)
+        repaint (oldArea.getUnion (repaintArea (bounds)));
 }
 
 void DialogueCard::hide (bool now)
@@ -272,9 +280,33 @@ void DialogueCard::timerCallback()
         stopTimer();
         return;
     }
+    if (nowMs() - lastRoomTickMs < roomTickStaleMs)
+        return; // the room's ticks drive the card
+    if (getTimerInterval() != frameMs)
+        startTimer (frameMs);
+    advance();
+}
+
+void DialogueCard::roomTick()
+{
+    // Only while the card wants frames (its clock running, or fading out).
+    if (! isTimerRunning() || ! onScreen())
+        return;
+    lastRoomTickMs = nowMs();
+    if (getTimerInterval() != watchMs)
+        startTimer (watchMs);
+    advance();
+}
+
+void DialogueCard::advance()
+{
     const auto oldArea = repaintArea (bounds);
-    bounds = cardBounds (elapsedSeconds());
-    repaint (oldArea.getUnion (repaintArea (bounds)));
+    const double t = elapsedSeconds();
+    bounds = cardBounds (t);
+    if (repaintArea (bounds) != oldArea)
+        repaint (oldArea.getUnion (repaintArea (bounds)));
+    else if (const auto area = changingArea (t); ! area.isEmpty())
+        repaint (area);
     if (isFading() && nowMs() - fadeStart >= fadeMs && isVisible())
     {
         setVisible (false);
@@ -287,20 +319,50 @@ void DialogueCard::timerCallback()
 void DialogueCard::paint (juce::Graphics& g)
 {
     const double t = elapsedSeconds();
-    const float s = scale();
     bounds = cardBounds (t);
-    const auto [x, y, w, h] = std::tuple { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight() };
+
+    // Everything the card draws lies in its repaint area; the layer below costs as much as its clip.
+    juce::Graphics::ScopedSaveState state (g);
+    const auto area = repaintArea (bounds);
+    if (! g.reduceClipRegion (area))
+        return;
+
+    if (stands (t))
+    {
+        // A standing card (full size and strength, typed) is its picture, made once for the step and
+        // place, with the bar and the marker drawn live over it: the room repainting beneath it costs a
+        // blit, not the shadow, the glyphs and the lamp's glow.
+        juce::String key;
+        key << area.toString() << "|" << scale() << "|" << current.title << "|" << current.body << "|" << current.yesText
+            << "|" << current.noText << "|" << (int) current.compact << (int) current.banner << "|" << selected;
+        if (key != pictureKey || ! picture.isValid())
+        {
+            picture = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
+                                   juce::SoftwareImageType());
+            juce::Graphics pg (picture);
+            pg.setOrigin (-area.getPosition());
+            paintCard (pg, t, Parts::standing);
+            pictureKey = key;
+            ++pictureRenders;
+        }
+        blitImage (g, picture, area.getX(), area.getY());
+        paintStepText (g, current, bounds, moving ? t - 0.78 : t, 1.0f, false, Parts::moving);
+        return;
+    }
 
     const double f = isFading() ? juce::jlimit (0.0, 1.0, (nowMs() - fadeStart) / fadeMs) : 0.0;
     const double intro = moving ? 1.0 : juce::jlimit (0.0, 1.0, t / 0.28);
     const float z = f > 0.0 ? (float) (1.0 - 0.1 * f) : (float) (0.96 + 0.04 * intro);
-
-    // Everything the card draws lies in its repaint area; the layer below costs as much as its clip.
-    juce::Graphics::ScopedSaveState state (g);
-    if (! g.reduceClipRegion (repaintArea (bounds)))
-        return;
     g.addTransform (juce::AffineTransform::scale (z, z, bounds.getCentreX(), bounds.getCentreY()));
     g.beginTransparencyLayer ((float) (intro * (1.0 - f)));
+    paintCard (g, t, Parts::all);
+    g.endTransparencyLayer();
+}
+
+void DialogueCard::paintCard (juce::Graphics& g, double t, Parts parts)
+{
+    const float s = scale();
+    const auto [x, y, w, h] = std::tuple { bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight() };
 
     juce::Path shape;
     shape.addRoundedRectangle (bounds, 10.0f * s);
@@ -362,24 +424,75 @@ void DialogueCard::paint (juce::Graphics& g)
         if (t < 0.16)
         {
             if (previous.title.isNotEmpty())
-                paintStepText (g, previous, bounds, 100.0, (float) (1.0 - 6.25 * t), false);
+                paintStepText (g, previous, bounds, 100.0, (float) (1.0 - 6.25 * t), false, parts);
         }
         else if (t >= 0.78)
         {
-            paintStepText (g, current, bounds, t - 0.78, 1.0f, true);
+            paintStepText (g, current, bounds, t - 0.78, 1.0f, true, parts);
         }
     }
     else
     {
-        paintStepText (g, current, bounds, t, 1.0f, true);
+        paintStepText (g, current, bounds, t, 1.0f, true, parts);
     }
+}
 
-    g.endTransparencyLayer();
+bool DialogueCard::stands (double t) const
+{
+    if (isFading() || (moving && t < 0.78) || (! moving && t < 0.28))
+        return false; // gliding, zooming in or fading out
+    if (current.compact && ! current.banner)
+        return false; // a pointing card's arrow comes in, then it bobs
+    const double c = moving ? t - 0.78 : t; // the text's clock
+    const double typing = titleTypingTime (current);
+    // The title typing, the body fading in (a quarter second), the lamp pulsing while it types.
+    return c >= typing + 0.3 && t >= typing;
+}
+
+juce::Rectangle<int> DialogueCard::changingArea (double t) const
+{
+    if (! stands (t))
+        return repaintArea (bounds);
+    const double c = moving ? t - 0.78 : t;
+    const double typing = titleTypingTime (current);
+    const float s = scale();
+    juce::Rectangle<int> area;
+    if (current.autoAdvance > 0.0 && c < typing + current.autoAdvance + 0.1)
+    {
+        // The bar and its soft spot, at most the bar's full length across.
+        const float length = bounds.getWidth() - s * (current.compact ? 36.0f : 52.0f);
+        const float y = barTop (current, bounds);
+        area = juce::Rectangle<float> (bounds.getCentreX() - length / 2.0f, y - 2.0f * s, length, 5.0f * s)
+                   .getSmallestIntegerContainer()
+                   .expanded (2);
+    }
+    if (current.yesText.isNotEmpty())
+    {
+        // The marker sways 3 s beside the highlighted answer; its glow reaches 4 s around it.
+        const auto& answer = answerBounds[(size_t) juce::jlimit (0, 1, selected)];
+        const juce::Rectangle<float> sway (answer.getX() - 16.0f * s, answer.getCentreY() - 4.5f * s, 10.0f * s, 9.0f * s);
+        const auto marker = sway.expanded (4.0f * s).getSmallestIntegerContainer().expanded (2);
+        area = area.isEmpty() ? marker : area.getUnion (marker);
+    }
+    return area;
+}
+
+float DialogueCard::barTop (const DialogueStep& step, juce::Rectangle<float> r) const
+{
+    const float s = scale();
+    const bool compact = step.compact;
+    const float T = compact ? 21.0f : 26.0f, B = compact ? 11.5f : 12.5f, G = compact ? 10.0f : 15.0f,
+                P = compact ? 5.0f : 8.0f, K = compact ? 10.0f : 5.0f;
+    const float E = step.yesText.isNotEmpty() ? 31.0f : 1.0f;
+    const float content = E + G + P + T + 1.3f * B;
+    const float top = r.getY() + (r.getHeight() - s * content + s * K) / 2.0f;
+    return top + s * (P + T) + s * (1.3f * B + G);
 }
 
 void DialogueCard::paintStepText (juce::Graphics& g, const DialogueStep& step, juce::Rectangle<float> r, double c, float a0,
-                                  bool record)
+                                  bool record, Parts parts)
 {
+    const bool standing = parts != Parts::moving, live = parts != Parts::standing;
     const float s = scale();
     const bool compact = step.compact;
     const float T = compact ? 21.0f : 26.0f, B = compact ? 11.5f : 12.5f, G = compact ? 10.0f : 15.0f,
@@ -391,6 +504,7 @@ void DialogueCard::paintStepText (juce::Graphics& g, const DialogueStep& step, j
     const float cx = r.getCentreX();
 
     // Title: one glyph at a time, 32 ms apart, each fading in over 60 ms.
+    if (standing)
     {
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (faceAt (ZB::Embedded::bigShoulders800(), T * s, 0.025f), step.title.toUpperCase(), 0.0f, 0.0f);
@@ -412,17 +526,20 @@ void DialogueCard::paintStepText (juce::Graphics& g, const DialogueStep& step, j
     const double typing = titleTypingTime (step);
     const double b = juce::jlimit (0.0, 1.0, (c - typing) * 4.0);
 
-    g.setFont (faceAt (ZB::Embedded::hanken400(), B * s));
-    g.setColour (withAlphaFraction (0xffe0d6bc, 0.66 * a0 * b));
-    g.drawText (step.body, juce::Rectangle<float> (r.getX() + 18.0f * s, top + s * (P + T), r.getWidth() - 36.0f * s, 1.3f * B * s),
-                juce::Justification::centred, true);
+    if (standing)
+    {
+        g.setFont (faceAt (ZB::Embedded::hanken400(), B * s));
+        g.setColour (withAlphaFraction (0xffe0d6bc, 0.66 * a0 * b));
+        g.drawText (step.body, juce::Rectangle<float> (r.getX() + 18.0f * s, top + s * (P + T), r.getWidth() - 36.0f * s, 1.3f * B * s),
+                    juce::Justification::centred, true);
+    }
 
     // The bar runs down while an automatic step waits.
     const float yb = top + s * (P + T) + s * (1.3f * B + G);
     const double v = step.autoAdvance > 0.0 ? juce::jlimit (0.0, 1.0, 1.0 - (c - typing) / step.autoAdvance) : 1.0;
     const float n = (r.getWidth() - s * (compact ? 36.0f : 52.0f)) * (float) v;
     const float x0 = cx - n / 2.0f;
-    if (n > 0.0f)
+    if (n > 0.0f && live)
     {
         juce::ColourGradient bar (juce::Colours::transparentBlack, x0, 0.0f, juce::Colours::transparentBlack, x0 + n, 0.0f, false);
         bar.addColour (0.14, withAlphaFraction (0xff6f7b8a, 0.7 * a0));
@@ -449,12 +566,17 @@ void DialogueCard::paintStepText (juce::Graphics& g, const DialogueStep& step, j
                                                         juce::Rectangle<float> (bx + wy + 54.0f * s, ya, wn, 18.0f * s) };
     if (record)
         answerBounds = rects;
-    g.setFont (answerFont);
-    for (int i = 0; i < 2; ++i)
+    if (standing)
     {
-        g.setColour (withAlphaFraction (0xffdecc92, a0 * b * (i == selected ? 1.0 : 0.5)));
-        g.drawText (i == 0 ? step.yesText : step.noText, rects[(size_t) i], juce::Justification::centred, true);
+        g.setFont (answerFont);
+        for (int i = 0; i < 2; ++i)
+        {
+            g.setColour (withAlphaFraction (0xffdecc92, a0 * b * (i == selected ? 1.0 : 0.5)));
+            g.drawText (i == 0 ? step.yesText : step.noText, rects[(size_t) i], juce::Justification::centred, true);
+        }
     }
+    if (! live)
+        return;
 
     // The marker sways beside the highlighted answer.
     const auto& sel = rects[(size_t) juce::jlimit (0, 1, selected)];

@@ -3,6 +3,7 @@
 #include "editor/DialogueFlow.h"
 #include "editor/OverlayDrawing.h"
 #include "room/UiClock.h"
+#include "room/VisualActivity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,9 +30,10 @@ public:
 
     // The millisecond clock the card reads; a high-resolution monotonic one unless a test sets it.
     std::function<double()> clock;
-    // Whether the card is on screen; isShowing() unless a test without a desktop window sets it.
+    // Whether the card is on screen (showing in a window the system shows) unless a test without a
+    // desktop window sets it.
     std::function<bool()> showingCheck;
-    bool onScreen() const { return showingCheck ? showingCheck() : isShowing(); }
+    bool onScreen() const { return showingCheck ? showingCheck() : activity.isOnScreen(); }
 
     DialogueStep current, previous;
     juce::Rectangle<float> target, fromBounds, bounds;
@@ -71,13 +73,49 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void timerCallback() override;
+    // The room's tick that decides its repaints: while those come, they drive the card's animation,
+    // so the card's boxes are repainted in the room's paints; the card's own timer then only watches
+    // (every watchMs) and takes over at its frame rate when no room tick came for roomTickStaleMs.
+    void roomTick();
+    static constexpr int watchMs = 100;
+    static constexpr double roomTickStaleMs = 100.0;
+    double lastRoomTickMs = -1.0e12; // clock ms of the last room tick that drove the card
+
+    // What the tick repaints at card time t: the whole card while it glides, bobs, zooms, fades, types
+    // or its lamp pulses; once it stands, only the bar while an automatic step's bar runs down and only
+    // the marker while a question's marker sways; nothing while nothing moves.
+    juce::Rectangle<int> changingArea (double t) const;
+    // Full size and strength, typed, not pointing: only its bar and marker still move.
+    bool stands (double t) const;
+    // How often a standing card was drawn into its picture (tests count them).
+    int pictureRenders = 0;
 
 private:
-    void paintStepText (juce::Graphics& g, const DialogueStep& step, juce::Rectangle<float> r, double c, float a0, bool record);
+    // What a paint draws: everything, a standing card's picture (all but the bar and the marker), or
+    // only those two over the picture.
+    enum class Parts
+    {
+        all,
+        standing,
+        moving
+    };
+    void paintCard (juce::Graphics& g, double t, Parts parts);
+    void paintStepText (juce::Graphics& g, const DialogueStep& step, juce::Rectangle<float> r, double c, float a0, bool record,
+                        Parts parts);
+    // The top of the bar's row in a step's text laid out in r.
+    float barTop (const DialogueStep& step, juce::Rectangle<float> r) const;
     bool isFading() const { return fadeStart >= 0.0; }
     void repaintCard();
+    void advance(); // one frame: repaints what moved, ends a finished fade
 
     ZB::Overlay::CachedShadow cardShadow;
+    // Shown or hidden with its window: a card shown again runs its clock's timer again.
+    ZB::VisualActivity activity { this, [this] {
+        if (onScreen() && isVisible() && clockRunning && ! isTimerRunning())
+            startTimer (frameMs);
+    } };
+    juce::Image picture; // a standing card, for pictureKey
+    juce::String pictureKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogueCard)
 };

@@ -1,6 +1,7 @@
 #include "editor/NoticePopup.h"
 
 #include "room/EmbeddedResources.h"
+#include "room/ShownParts.h"
 
 #include <cmath>
 
@@ -134,7 +135,32 @@ std::vector<juce::Rectangle<float>> NoticePopup::buttonBounds() const
 void NoticePopup::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.47f));
-    const auto card = cardBounds();
+    juce::String key;
+    key << getWidth() << "x" << getHeight() << "|" << kind << "|" << hover << "|" << title.length() << ":" << title << "|"
+        << message.length() << ":" << message;
+    for (const auto& b : buttons)
+        key << "|" << (b.primary ? "*" : "") << b.label.length() << ":" << b.label;
+    if (key != cardPictureKey || ! cardPicture.isValid())
+    {
+        const auto card = cardBounds();
+        // The shadow's path lies 6 right and 14 below the card and blurs 36 beyond it.
+        const auto area = juce::Rectangle<float> (card.getX() - 40.0f, card.getY() - 40.0f, card.getWidth() + 90.0f,
+                                                  card.getHeight() + 100.0f)
+                              .getSmallestIntegerContainer();
+        cardPicture = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
+                                   juce::SoftwareImageType());
+        juce::Graphics cg (cardPicture);
+        cg.setOrigin (-area.getPosition());
+        paintCard (cg, card);
+        cardPictureAt = area.getPosition();
+        cardPictureKey = key;
+        ++cardRenders;
+    }
+    blitImage (g, cardPicture, cardPictureAt.x, cardPictureAt.y);
+}
+
+void NoticePopup::paintCard (juce::Graphics& g, juce::Rectangle<float> card)
+{
     const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
 
     juce::Path shadow;

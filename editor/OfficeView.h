@@ -78,7 +78,8 @@ public:
     std::function<bool (const juce::String&)> openLink;
     std::function<juce::String()> siteAddress;    // the site's base address without trailing "/"
     std::function<juce::String()> supportAddress; // the support mailbox
-    // Whether the office is on screen; isShowing() unless a test without a desktop window sets it.
+    // Whether the office is on screen (showing in a window the system shows) unless a test without a
+    // desktop window sets it.
     std::function<bool()> showingCheck;
 
     // ---- scene ---------------------------------------------------------------------------------------
@@ -101,7 +102,10 @@ public:
     // The animation timer runs while the office is on screen: started (with a repaint) when it shows,
     // stopped when it does not.
     void updateAnimationTimer();
-    bool onScreen() const { return showingCheck ? showingCheck() : isShowing(); }
+    bool onScreen() const
+    {
+        return showingCheck ? showingCheck() : (activity != nullptr ? activity->isOnScreen() : isShowing());
+    }
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;

@@ -10,6 +10,7 @@ void VantUi::installCallbacks()
     room.onKey = [this] (const juce::KeyPress& key) { return keyPressed (key); };
     room.onHelpKey = [this] { restartGuide(); };
     room.onPower = [this] (bool on) { setPower (on); };
+    room.onRepaintDecision = [this] { guide.dialogueCard.roomTick(); };
     room.onAudio = [this] { openAudioSetup(); };
     room.onReset = [this] { resetToDefaults(); };
     room.onEqMenu = [this] { showEqCharacterMenu(); };

@@ -66,10 +66,12 @@ void VantUi::setStatus (const juce::String& message)
         // The standalone status line sends an empty status every tick; the "--updated" note stays.
         if (updatedNoteShown)
             return;
-        clearRoomNote();
+        clearRoomNote(); // repaints the room when the note changed
         if (view->currentView.startsWith ("note_"))
+        {
             view->currentView.clear();
-        view->repaint();
+            view->repaint();
+        }
         return;
     }
     showRoomNote (2, statusHeadline (message), message, {}, "ok", false);

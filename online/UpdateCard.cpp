@@ -97,6 +97,29 @@ void UpdateCard::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) juce::roundToInt (0.28f * 255.0f)));
     const auto panel = panelBounds();
+    const auto area = panel.getSmallestIntegerContainer().expanded (2);
+    if (! g.reduceClipRegion (area))
+        return;
+    const juce::String key = juce::String (getWidth()) + "x" + juce::String (getHeight()) + "|" + titleText() + "|" + status;
+    if (key != panelPictureKey || ! panelPicture.isValid())
+    {
+        panelPicture = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
+                                    juce::SoftwareImageType());
+        juce::Graphics pg (panelPicture);
+        pg.setOrigin (-area.getPosition());
+        paintPanel (pg, panel);
+        panelPictureAt = area.getPosition();
+        panelPictureKey = key;
+        ++panelRenders;
+    }
+    // An image fill walks the clip's boxes (a drawn image would cut them all out of one edge table): the
+    // same pixels at full opacity, at a cost that follows the few boxes a moving room repaints.
+    g.setTiledImageFill (panelPicture, panelPictureAt.x, panelPictureAt.y, 1.0f);
+    g.fillRect (area);
+}
+
+void UpdateCard::paintPanel (juce::Graphics& g, juce::Rectangle<float> panel)
+{
     const float x = panel.getX(), y = panel.getY(), pw = panel.getWidth();
     const float w = juce::jmax (pw - 56.0f, 0.0f);
 

@@ -34,8 +34,19 @@ public:
     juce::TextButton& nextTimeButton() noexcept { return nextTime; }
     juce::TextButton& notYetButton() noexcept { return notYet; }
 
+    // How often the panel was drawn into its picture; every paint blits the picture.
+    int panelRenders = 0;
+
 private:
     void setActionsEnabled (bool enabled);
+    void paintPanel (juce::Graphics& g, juce::Rectangle<float> panel);
+
+    // The panel and its texts, drawn once for each size and text: the room beneath goes on moving (a
+    // mote drifting past repaints a few pixels under the card), and those repaints then cost the
+    // dimming and a blit instead of the texts' layout.
+    juce::Image panelPicture;
+    juce::Point<int> panelPictureAt;
+    juce::String panelPictureKey;
 
     juce::TextButton installNow { "Install now" }, nextTime { "Next time I open the app" }, notYet { "Not yet" };
     juce::String version, status;

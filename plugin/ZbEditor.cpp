@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vant
 {
@@ -57,8 +58,9 @@ ZbEditor::ZbEditor (ZbProcessor& owner) : juce::AudioProcessorEditor (owner), pr
     }
 
     ready = true;
+    openedMs = ZB::UiClock::nowMs();
     processor.setEditorSize (getWidth(), getHeight());
-    startTimer (33);
+    startTimer (tickMs);
 }
 
 ZbEditor::~ZbEditor()
@@ -166,7 +168,29 @@ void ZbEditor::recheckDisplayLimits()
     triggerAsyncUpdate(); // once more, after the window changes still pending have landed
 }
 
-void ZbEditor::handleAsyncUpdate() { applyDisplayLimits(); }
+void ZbEditor::handleAsyncUpdate()
+{
+    applyDisplayLimits();
+    if (std::exchange (catchUpPending, false))
+        timerCallback();
+}
+
+void ZbEditor::paintOverChildren (juce::Graphics&)
+{
+    if (getTimerInterval() == offScreenTickMs && ! catchUpPending)
+    {
+        catchUpPending = true;
+        triggerAsyncUpdate();
+    }
+}
+
+void ZbEditor::setTickRate()
+{
+    const auto* view = roomEditor != nullptr && splash == nullptr ? roomEditor->view.get() : nullptr;
+    const int interval = view != nullptr && ! view->isOnScreen() ? offScreenTickMs : tickMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
 
 void ZbEditor::setScaleFactor (float newScale)
 {
@@ -191,9 +215,19 @@ void ZbEditor::resized()
         triggerAsyncUpdate();
     sizeSavePending = true;
     lastResizeMs = ZB::UiClock::nowMs();
-    // The host keeps the size with the project: a changed size is non-parameter state.
-    if (processor.setEditorSize (getWidth(), getHeight()))
+    // The host keeps the size with the project: a size the user changed is non-parameter state. The
+    // window's opening (the host fitting its window, our fit to the display) keeps the new size without
+    // telling the host, so an unchanged project does not ask to be saved.
+    if (processor.setEditorSize (getWidth(), getHeight()) && isUsersResize())
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+}
+
+bool ZbEditor::isUsersResize() const
+{
+    if (applyingLimits)
+        return false;
+    // The resize corner dragged, or the host's window resized once the opening has settled.
+    return juce::Desktop::getInstance().getMainMouseSource().isDragging() || ZB::UiClock::nowMs() - openedMs >= openingMs;
 }
 
 //==============================================================================
@@ -243,6 +277,7 @@ void ZbEditor::timerCallback()
 
     if (splash != nullptr && tickSplash())
         return;
+    setTickRate();
 
     if (processor.stateChanged.exchange (false) && roomEditor != nullptr)
         roomEditor->syncControlsFromEngine();

@@ -31,6 +31,9 @@ public:
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
     void moved() override;
+    // A paint while the tick runs slowly (the room was off screen): the tick runs at once after it,
+    // so a window shown again shows the host's current state and power straight away.
+    void paintOverChildren (juce::Graphics&) override;
 
     // The user area (without task bars) of the display holding the editor's top-left corner while the
     // editor or its window is on screen, else of the display under the mouse; empty without a display.
@@ -58,18 +61,27 @@ public:
     static constexpr int minWidth = 570, minHeight = 315, maxWidth = 3040, maxHeight = 1680;
     static constexpr juce::uint32 saveDelayMs = 750; // after the last resize step
     static constexpr int displayCheckTicks = 15;     // of 33 ms
+    // The tick's interval: 33 ms while the room is on screen or being built, 250 ms while the room's
+    // window is hidden, minimised or unmapped (it still follows the host's state and the window file).
+    static constexpr int tickMs = 33, offScreenTickMs = 250;
+    int tickInterval() const { return getTimerInterval(); }
+    // After opening, the host fits its window and the editor fits the display: resizes within this
+    // long of the construction are the opening's, not the user's.
+    static constexpr juce::uint32 openingMs = 1500;
 
     // ---- members in their fixed order ----
     bool applyingLimits = false; // re-entry guard of applyDisplayLimits
     int tickCount = 0;           // ticks since the last display check
     bool sizeSavePending = true; // the window file must be written (so the first tick writes it)
     juce::uint32 lastResizeMs = 0;
+    juce::uint32 openedMs = 0; // when construction finished (user-interface clock)
     bool ready = false; // construction finished; resizes are now reported
     ZbProcessor& processor;
     std::unique_ptr<StartupView> splash; // while the room editor is being built here
     std::unique_ptr<VantUi> roomEditor;  // while this window shows it
     bool splashStarted = false;          // the splash's artwork has been queued
     bool roomReady = false;              // the room editor is complete (taken over, or built and warmed up)
+    bool catchUpPending = false;         // a paint asked for a tick at once
 
     void timerCallback() override; // every 33 ms
     void handleAsyncUpdate() override;
@@ -78,6 +90,9 @@ private:
     bool tickSplash(); // one splash stage; true when the tick ends there
     void setConstrainerLimits (juce::Rectangle<int> largest);
     void lightRoomNow();
+    // Whether the resize under way is the user's (the host is told of those only).
+    bool isUsersResize() const;
+    void setTickRate(); // tickMs or offScreenTickMs, from whether the room is on screen
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZbEditor)
 };

@@ -44,6 +44,11 @@ void VantView::paintControlStrip (juce::Graphics& g)
     if (! roomOffPlate.isValid() && ! forceLit && lightLevel < 0.998f)
         g.fillAll (juce::Colours::black.withAlpha (alphaByte (0.88f * (1.0f - lightLevel))));
 
+    // The strip's buttons, their glows and the badge lie in the bottom 42 pixels. A paint of other boxes
+    // leaves the button areas as the last paint that drew them left them.
+    const ClipToBox strip (g, juce::Rectangle<int> (0, juce::roundToInt (H) - 42, juce::roundToInt (W), 42));
+    if (! strip.visible)
+        return;
     audioButtonArea = helpButtonArea = noteBadgeArea = noteBadgeCloseArea = {};
     g.setFont (12.0f);
 
@@ -162,6 +167,9 @@ void VantView::paintHaloGlow (juce::Graphics& g, juce::Point<float> centre, floa
     const auto c = centre.transformedBy (fitTransform);
     const float r = radius * fitScale;
     if (! (r > 0.0f))
+        return;
+    const ClipToBox local (g, juce::Rectangle<float> (c.x - r, c.y - r, 2 * r, 2 * r).getSmallestIntegerContainer().expanded (1));
+    if (! local.visible)
         return;
     const float l = juce::jlimit (0.0f, 1.0f, level);
     juce::ColourGradient glow (colour.withAlpha (alphaByte (l)), c, colour.withAlpha ((juce::uint8) 0), c.translated (r, 0.0f), true);

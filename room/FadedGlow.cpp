@@ -1,5 +1,7 @@
 #include "room/FadedGlow.h"
 
+#include "room/ShownParts.h"
+
 int FadedGlow::opacityByte (float opacity)
 {
     return juce::Colours::black.withAlpha (opacity).getAlpha();
@@ -73,6 +75,9 @@ void FadedGlow::draw (juce::Graphics& g, const juce::Image& sprite, float opacit
     g.setOpacity (1.0f);
     if (source != sprite.getPixelData() || fadedAlpha != alpha || ! faded.isValid())
         rebuild (sprite, alpha);
+    const auto clip = g.getClipBounds();
     for (const auto& band : bands)
-        g.drawImageAt (band.image, x + band.at.x, y + band.at.y);
+        if (const juce::Rectangle<int> area (x + band.at.x, y + band.at.y, band.image.getWidth(), band.image.getHeight());
+            area.intersects (clip) && g.clipRegionIntersects (area))
+            blitImage (g, band.image, area.getX(), area.getY());
 }

@@ -51,9 +51,15 @@ struct RoomPaintCache
 {
     FadedGlow warmLight, ampGlow;
     bool skipBackdrop = true; // the room's plate covers the view: no backdrop fill under it
+    // The warm light drawn where it was until it has moved a step (VantView::WarmLightPlace); off: drawn
+    // where it is on every frame.
+    bool warmLightSteps = true;
+    // The dust motes drawn where they were until they moved a visible step (VantView::placeMotes); off:
+    // drawn where they are on every frame.
+    bool moteSteps = true;
     // Off: every layer is drawn from its sources (the reference the cached frames are checked against).
     void setEnabled (bool on)
     {
-        warmLight.enabled = ampGlow.enabled = skipBackdrop = on;
+        warmLight.enabled = ampGlow.enabled = skipBackdrop = warmLightSteps = moteSteps = on;
     }
 };

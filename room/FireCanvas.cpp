@@ -42,12 +42,13 @@ FireCanvas::~FireCanvas()
 
 void FireCanvas::updateAnimationTimer()
 {
-    ZB::updateAnimationTimer (*this, *this, 33);
+    if (activity != nullptr)
+        ZB::updateAnimationTimer (*activity, *this, *this, 33);
 }
 
 void FireCanvas::timerCallback()
 {
-    if (! isShowing())
+    if (activity == nullptr || ! activity->isOnScreen())
     {
         updateAnimationTimer();
         return;

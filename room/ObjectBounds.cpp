@@ -99,7 +99,11 @@ void ButtonArtPainter::paint (const juce::String& suffix)
     const auto& patch = found->second;
     if (! patch.image.isValid())
         return;
-    juce::Graphics::ScopedSaveState save (g);
+    const ClipToBox local (g, juce::Rectangle<float> (patch.box.getX(), patch.box.getY(), (float) patch.image.getWidth(),
+                                                      (float) patch.image.getHeight())
+                                  .transformedBy (view.fitTransform).getSmallestIntegerContainer().expanded (2));
+    if (! local.visible)
+        return;
     g.setOpacity (opacity);
     g.drawImageTransformed (patch.image, juce::AffineTransform::translation (patch.box.getX(), patch.box.getY()).followedBy (view.fitTransform));
 }

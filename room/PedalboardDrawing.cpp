@@ -40,7 +40,7 @@ void VantView::paintStripFrame (juce::Graphics& g, SpriteStrip& strip, float val
     if (! dest.transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2).intersects (g.getClipBounds()))
         return;
     const int frame = stripFrameFor (value, strip.count);
-    juce::Graphics::ScopedSaveState save (g);
+    const ClipToBox save (g, dest.transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2));
     g.addTransform (fitTransform);
     g.setOpacity (opacity);
     g.drawImage (strip.image, strip.origin.x, strip.origin.y, strip.w, strip.h, 0, frame * strip.h, strip.w, strip.h);
@@ -222,9 +222,8 @@ void VantView::paintCloseUp (juce::Graphics& g)
             }
             closeUpImage = entry.second;
         }
-        g.setOpacity (D * zoom);
         if (closeUpImage.isValid())
-            g.drawImageAt (closeUpImage, 0, 0);
+            blitImage (g, closeUpImage, 0, 0, D * zoom);
     }
 
     paintCloseUpFrames (g);

@@ -177,9 +177,7 @@ void VantView::paintRoomFrames (juce::Graphics& g)
                            frame.quad, fitTransform, light);
         if (! frame.roomImage.isValid())
             continue;
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOpacity (0.12f + 0.88f * lightLevel);
-        g.drawImageAt (frame.roomImage, frame.roomBounds.getX(), frame.roomBounds.getY());
+        blitImage (g, frame.roomImage, frame.roomBounds.getX(), frame.roomBounds.getY(), 0.12f + 0.88f * lightLevel);
     }
 }
 
@@ -200,8 +198,7 @@ void VantView::paintCloseUpFrames (juce::Graphics& g)
             return;
     }
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (zoom * (view == "above" ? lightLevel : 1.0f));
+    const float opacity = zoom * (view == "above" ? lightLevel : 1.0f);
     if (auto shown = viewFrameQuads.find (view); shown != viewFrameQuads.end())
     {
         const auto light = viewLightMap (view);
@@ -214,7 +211,7 @@ void VantView::paintCloseUpFrames (juce::Graphics& g)
             FrameWarp::update (record.image, record.bounds, record.transform, frame.plateWarps[view], frame.picture, quad,
                                fitTransform, light);
             if (record.image.isValid())
-                g.drawImageAt (record.image, record.bounds.getX(), record.bounds.getY());
+                blitImage (g, record.image, record.bounds.getX(), record.bounds.getY(), opacity);
         }
     }
     else if (frameView && frameSlots[(size_t) ownSlot].picture.isValid())
@@ -223,6 +220,6 @@ void VantView::paintCloseUpFrames (juce::Graphics& g)
         FrameWarp::update (frame.viewImage, frame.viewBounds, frame.viewTransform, frame.plateWarps[view], frame.picture,
                            ownQuad, fitTransform, viewLightMap (view));
         if (frame.viewImage.isValid())
-            g.drawImageAt (frame.viewImage, frame.viewBounds.getX(), frame.viewBounds.getY());
+            blitImage (g, frame.viewImage, frame.viewBounds.getX(), frame.viewBounds.getY(), opacity);
     }
 }

@@ -199,7 +199,9 @@ void VantView::paintRoomClock (juce::Graphics& g)
         return;
     if (! clock.displayOn())
         return;
-    juce::Graphics::ScopedSaveState save (g);
+    const ClipToBox local (g, clockScreen.transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2));
+    if (! local.visible)
+        return;
     g.addTransform (fitTransform);
     const auto& s = clockScreen;
     paintSevenSegmentText (g, { s.getX() + 0.04f * s.getWidth(), s.getY() + 0.16f * s.getHeight(), 0.92f * s.getWidth(), 0.68f * s.getHeight() },
@@ -215,7 +217,8 @@ void VantView::paintClockView (juce::Graphics& g)
         const auto S = screen->second.transformedBy (fitTransform);
         g.setColour (juce::Colour (0xe008070a));
         g.fillRect (S);
-        if (clock.displayOn())
+        const ClipToBox local (g, S.getSmallestIntegerContainer().expanded (2));
+        if (clock.displayOn() && local.visible)
             paintSevenSegmentText (g, { S.getX() + 0.04f * S.getWidth(), S.getY() + 0.16f * S.getHeight(), 0.92f * S.getWidth(), 0.68f * S.getHeight() },
                                    clockText(), segmentLit, clock.halfSecondBlink);
     }

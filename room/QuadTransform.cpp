@@ -1,4 +1,5 @@
 #include "room/QuadTransform.h"
+#include "room/ShownParts.h"
 
 #include <cmath>
 #include <cstring>
@@ -642,9 +643,7 @@ void paintImageInQuad (juce::Graphics& g, const juce::Image& source, juce::Point
 
     if (g.getClipBounds().isEmpty())
         return;
-    juce::Graphics::ScopedSaveState save (g);
-    g.setOpacity (opacity);
-    g.drawImageAt (cachedImage, bounds.getX(), bounds.getY());
+    blitImage (g, cachedImage, bounds.getX(), bounds.getY(), opacity);
 }
 
 juce::RectangleList<int> warpAreasReadingChanges (const juce::Image& before, const juce::Image& after, const QuadTransform& t,

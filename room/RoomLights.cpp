@@ -37,7 +37,11 @@ bool VantView::paintLampPatch (juce::Graphics& g, const juce::String& view, cons
         return false;
     if (opacity <= 0.0f || g.getClipBounds().isEmpty())
         return true;
-    juce::Graphics::ScopedSaveState save (g);
+    const ClipToBox local (g, juce::Rectangle<float> (patch->box.getX(), patch->box.getY(), (float) patch->image.getWidth(),
+                                                      (float) patch->image.getHeight())
+                                  .transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2));
+    if (! local.visible)
+        return true;
     g.setOpacity (juce::jmin (opacity, 1.0f));
     g.drawImageTransformed (patch->image, juce::AffineTransform::translation (patch->box.getX(), patch->box.getY()).followedBy (fitTransform));
     return true;
@@ -49,6 +53,9 @@ void VantView::paintLedGlow (juce::Graphics& g, juce::Point<float> point, float 
         return;
     const float R = juce::jmax (radius * fitScale, 1.2f);
     const auto c = point.transformedBy (fitTransform);
+    const ClipToBox local (g, juce::Rectangle<float> (c.x - R, c.y - R, 2 * R, 2 * R).getSmallestIntegerContainer().expanded (1));
+    if (! local.visible)
+        return;
     // The middle is the colour pushed a little past half way to white.
     auto towardWhite = [] (juce::uint8 v) { return (juce::uint8) (255 - (int) ((float) (255 - v) * 0.5405405f)); };
     const juce::Colour centre (towardWhite (colour.getRed()), towardWhite (colour.getGreen()), towardWhite (colour.getBlue()),

@@ -20,6 +20,10 @@ juce::Rectangle<float> boundingBox (const SceneQuad& q)
 void VantView::showNote (int colour, const juce::String& headline, const juce::String& body,
                          const juce::String& firstAction, const juce::String& secondAction, bool held)
 {
+    // The standalone program sets its status every 100 ms: the same note again changes no pixel.
+    if (note.colour == colour && note.headline == headline && note.body == body && note.firstAction == firstAction
+        && note.secondAction == secondAction && noteHeld == held && note.footnote.isEmpty())
+        return;
     note.colour = colour;
     note.headline = headline;
     note.body = body;
@@ -88,7 +92,8 @@ void VantView::paintRoomNote (juce::Graphics& g)
 
     const auto& box = spot->second.box;
     {
-        juce::Graphics::ScopedSaveState state (g);
+        const ClipToBox state (g, box.toFloat().withSize ((float) spot->second.image.getWidth(), (float) spot->second.image.getHeight())
+                                      .transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2));
         g.setOpacity ((0.55f + 0.45f * lightLevel) * (1.0f - zoom));
         g.drawImageTransformed (spot->second.image,
                                 juce::AffineTransform::translation ((float) box.getX(), (float) box.getY()).followedBy (fitTransform));

@@ -228,9 +228,14 @@ float VantView::prewarmNextView()
     return (float) prewarmIndex / (float) juce::jmax (1, prewarmViews.size());
 }
 
+bool VantView::isOnScreen() const
+{
+    return activityWatcher != nullptr ? activityWatcher->isOnScreen() : isShowing();
+}
+
 void VantView::refreshActivity()
 {
-    const bool showing = isShowing();
+    const bool showing = isOnScreen();
     const bool becameShowing = showing && ! wasShowing;
     wasShowing = showing;
     if (showing && roomActive)
@@ -281,7 +286,6 @@ void VantView::tickTuner()
         return;
     tunerReading = pitchDetector->detect();
     applyTunerReading (tunerReading, ZB::UiClock::nowHiResMs());
-    repaintLiveRegion();
 }
 
 void VantView::applyTunerReading (const vant::TunerReading& r, double now)
@@ -342,7 +346,7 @@ void VantView::tickLights()
 
 void VantView::timerCallback()
 {
-    if (! isShowing())
+    if (! isOnScreen())
     {
         if (pitchDetector != nullptr)
             pitchDetector->active = false;
@@ -355,7 +359,6 @@ void VantView::timerCallback()
 
 void VantView::tick()
 {
-    const float stampBefore = fitStamp;
     fitStamp = 0.0f;
     endNameFieldOffPaper();
 
@@ -408,26 +411,25 @@ void VantView::tick()
 
     queueViewArt (currentView);
 
-    // Repaint policy: once settled, every second tick and only the live part of a close view.
+    // Repaint policy. Until the view has settled (fading in, the light changing, a view just entered)
+    // every tick repaints the whole view. Then the tick looks at the moving parts and repaints only
+    // those whose pixels changed: every second tick (32 ms), and every tick in the views whose parts
+    // move at the frame rate (the tuner's strobe, the turning reels).
     const bool lightSettled = std::abs (lightLevel - (powered ? 1.0f : 0.0f)) < 0.001f;
-    const bool settled = zoom > 0.999f && fadeIn >= 1.0f && lightSettled;
     if (fadeIn >= 1.0f && lightSettled && currentView == lastPaintedView)
     {
-        if ((++skipCounter & 1) != 0)
+        const bool everyTick = currentView == "guitar" || currentView == "tape";
+        if (! everyTick && (++skipCounter & 1) != 0)
             return;
-        if (settled && currentView != "above")
-        {
-            if (currentView == "paper")
-            {
-                if (fitStamp != stampBefore)
-                    repaint (0, h - juce::jmin (h, 90), w, juce::jmin (h, 90));
-            }
-            else
-            {
-                repaintLiveRegion();
-            }
-            return;
-        }
+        repaintChangedParts();
+        if (onRepaintDecision)
+            onRepaintDecision();
+        return;
     }
+    // The whole view is repainted: this look is what it will show.
+    collectShownParts (shownParts);
+    shownParts.finish();
     repaint();
+    if (onRepaintDecision)
+        onRepaintDecision();
 }

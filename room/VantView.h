@@ -9,6 +9,7 @@
 #include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
 #include "room/SceneTypes.h"
+#include "room/ShownParts.h"
 #include "room/TextFieldModel.h"
 #include "room/UiClock.h"
 #include "screens/MetronomePanelState.h"
@@ -134,6 +135,7 @@ public:
     void paintMetronomeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp);
     void paintTunerFace (juce::Graphics& g);
+    juce::String tunerFaceKey() const; // everything the tuner face shows
     void paintMetronomeView (juce::Graphics& g);
     void paintTapeView (juce::Graphics& g);
     void paintPaper (juce::Graphics& g);
@@ -204,7 +206,10 @@ public:
     float paperTextWidth (int n) const;
     int paperCaretAt (float x) const;
     void renderPaper (juce::Graphics& g);
-    juce::String paperCacheKey() const;
+    // Everything the sheet shows; without the caret's blink for the repaint policy (the caret has a part
+    // of its own, its box).
+    juce::String paperCacheKey (bool withCaret = true) const;
+    juce::Rectangle<int> paperCaretBox() const; // view pixels; empty while no caret shows
     bool keyPaper (const juce::KeyPress& key);
     void tickPaper();
     // The tone-name field is edited only on the paper: once another view shows, it loses the focus
@@ -270,6 +275,50 @@ public:
 
     // One 16 ms step of the animation and repaint policy (the timer calls it while showing and active).
     void tick();
+    // Showing in a window the window system shows (a host may unmap its plug-in window unannounced).
+    bool isOnScreen() const;
+
+    // ---- repaint policy (room/RoomRepaint.cpp) ------------------------------------------------------
+    // The tick's last look at every moving part: its box and what its pixels depend on. Once the room
+    // has settled, a tick repaints only the parts whose pixels changed since that look.
+    ShownParts shownParts;
+    void collectShownParts (ShownParts& parts);
+    void repaintChangedParts();
+    // Where the warm light is drawn. Its glow is so soft (about 10 levels over 430 plate pixels) that
+    // a move of a few pixels changes no pixel by more than a level: it is drawn where it was until it
+    // has moved a step of 6 % of its radius or its opacity byte changed, so its big box is repainted a
+    // few times a second instead of every frame. With paintCache.warmLightSteps off it is drawn where it is.
+    struct WarmLightPlace
+    {
+        juce::Point<int> at;
+        int side = 0;
+        float level = 0.0f;
+        bool placed = false;
+    };
+    WarmLightPlace warmLight;
+    void placeWarmLight();
+    // The levels and places the painters draw from and the tick compares.
+    float roomLedLevel (const LedSpot& led) const;
+    float ampJewelLevel() const;
+    float ampGlowLevel() const;
+    struct MotePlace
+    {
+        juce::Point<float> centre; // view pixels
+        float radius = 0.0f, alpha = 0.0f;
+        int alphaByte = 0; // the colour's alpha as drawn; 0: not drawn
+    };
+    MotePlace motePlace (const DustMote& mote) const;
+    // Where the motes are drawn. A mote of alpha byte a moved d pixels (d < 1) and changed by b bytes
+    // changes no pixel by more than a d + b levels, so each is drawn where it was until that reaches
+    // one level: the faint ones are repainted less often than every frame, and a frame repaints about
+    // half of them. With paintCache.moteSteps off they are drawn where they are.
+    std::vector<MotePlace> shownMotes;
+    juce::AffineTransform shownMotesFit;
+    void placeMotes();
+    // The lit stretch of a cable (point indices), false when none shows.
+    bool cableSpan (const std::vector<juce::Point<float>>& cable, int& first, int& last) const;
+    // The grille's swell e (0 .. 0.01), 0 when the breath is not drawn.
+    float speakerStretch() const;
     // Smooths one tuner reading into tunerCents and the shown zone; nowMs on the high-resolution clock.
     void applyTunerReading (const vant::TunerReading& reading, double nowMs);
 
@@ -491,6 +540,10 @@ public:
 
     // ---- owner callbacks (empty until the editor sets them; empty ones are skipped) ----------------------
     std::function<void()> onHelp;
+    // Called on every tick that decides what the view repaints (every 32 ms at rest), after its repaint
+    // requests: an overlay animating in front of the view asks for its own boxes here, so both land in
+    // one paint instead of a paint each.
+    std::function<void()> onRepaintDecision;
     std::function<void (const juce::MouseEvent&)> onAnyMouseDown;
     std::function<void (juce::Point<float>)> onRoomClick;
     std::function<bool (const juce::KeyPress&)> onKey;

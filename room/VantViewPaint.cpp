@@ -4,6 +4,7 @@
 #include "core/TapePlayer.h"
 #include "room/RoomHelpers.h"
 #include "room/VantView.h"
+#include "room/VisualActivity.h"
 
 #include <cmath>
 
@@ -15,6 +16,8 @@ constexpr float pi = 3.14159265f;
 
 void VantView::paint (juce::Graphics& g)
 {
+    if (activityWatcher != nullptr)
+        activityWatcher->noticePaint(); // a window shown again repaints before the next check
     zoom = currentView.isNotEmpty() && hasView (currentView) ? 1.0f : 0.0f;
     if (currentView != lastPaintedView)
         queueViewArt (currentView);
@@ -61,21 +64,17 @@ void VantView::paintRoomLayers (juce::Graphics& g)
     if (roomOffPlate.isValid())
     {
         if (lit || lightLevel <= 0.002f)
-            g.drawImageAt (fittedRoomPlate (lit), 0, 0);
+            blitImage (g, fittedRoomPlate (lit), 0, 0);
         else
         {
-            g.drawImageAt (fittedRoomPlate (false), 0, 0);
+            blitImage (g, fittedRoomPlate (false), 0, 0);
             if (lightLevel > 0.002f)
-            {
-                g.setOpacity (lightLevel);
-                g.drawImageAt (fittedRoomPlate (true), 0, 0);
-                g.setOpacity (1.0f);
-            }
+                blitImage (g, fittedRoomPlate (true), 0, 0, lightLevel);
         }
     }
     else
     {
-        g.drawImageAt (fittedRoomPlate (true), 0, 0);
+        blitImage (g, fittedRoomPlate (true), 0, 0);
     }
 
     paintRoomNote (g);
@@ -106,16 +105,20 @@ void VantView::paintRoomLayers (juce::Graphics& g)
 
     if (hasAmpJewel)
     {
-        const float d = juce::jlimit (0.0f, 1.0f, lampLevel);
-        const float level = juce::jlimit (0.0f, 1.0f, (fadeIn - 0.7f) * 3.3333333f) * d * L;
+        const float level = ampJewelLevel();
         if (level > 0.001f)
         {
             if (ampLedOnImage.isValid() && ampLedOnTile > 0)
             {
-                juce::Graphics::ScopedSaveState save (g);
-                g.addTransform (fitTransform);
-                g.setOpacity (level);
-                g.drawImage (ampLedOnImage, ampLedOnOrigin.x, ampLedOnOrigin.y, ampLedOnTile, ampLedOnTile, 0, 0, ampLedOnTile, ampLedOnTile);
+                const ClipToBox local (g, juce::Rectangle<float> ((float) ampLedOnOrigin.x, (float) ampLedOnOrigin.y, (float) ampLedOnTile,
+                                                                  (float) ampLedOnTile)
+                                              .transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2));
+                if (local.visible)
+                {
+                    g.addTransform (fitTransform);
+                    g.setOpacity (level);
+                    g.drawImage (ampLedOnImage, ampLedOnOrigin.x, ampLedOnOrigin.y, ampLedOnTile, ampLedOnTile, 0, 0, ampLedOnTile, ampLedOnTile);
+                }
             }
             paintHaloGlow (g, ampJewel, 26.0f, juce::Colour (0xffff7a2c), 0.9f * level);
         }
@@ -165,17 +168,21 @@ void VantView::drawFitted (juce::Graphics& g, FittedSprite& cache, const juce::I
         cache.stamp = fitStamp;
         cache.source = source.getPixelData();
     }
-    g.setOpacity (opacity);
-    g.drawImageAt (cache.image, cache.at.x, cache.at.y);
-    g.setOpacity (1.0f);
+    blitImage (g, cache.image, cache.at.x, cache.at.y, opacity);
 }
 
-void VantView::paintSpeakerBreath (juce::Graphics& g, float L)
+float VantView::speakerStretch() const
 {
-    if (renderedKnobStrips || grilleBox.getWidth() <= 0 || grilleBox.getHeight() <= 0 || ! roomPlate.isValid() || L < 0.02f)
-        return;
+    if (renderedKnobStrips || grilleBox.getWidth() <= 0 || grilleBox.getHeight() <= 0 || ! roomPlate.isValid() || lightLevel < 0.02f)
+        return 0.0f;
     const float e = juce::jmin (speakerLevel, 1.0f) * 0.01f;
-    if (e < 0.0005f)
+    return e < 0.0005f ? 0.0f : e;
+}
+
+void VantView::paintSpeakerBreath (juce::Graphics& g, float)
+{
+    const float e = speakerStretch();
+    if (e <= 0.0f)
         return;
     const auto r = grilleBox;
     const juce::Rectangle<float> dest (r.getX() - 0.35f * r.getWidth() * e, r.getY() - r.getHeight() * e,
@@ -220,35 +227,51 @@ void VantView::paintRoomKnobStrips (juce::Graphics& g, float L)
     }
 }
 
-void VantView::paintRoomLeds (juce::Graphics& g, float L)
+float VantView::roomLedLevel (const LedSpot& led) const
 {
     const float f = juce::jlimit (0.0f, 1.0f, (fadeIn - 0.55f) * 2.2222223f);
+    float a = 0.0f;
+    if (led.key == "gate_reduction")
+        a = gateReduction.load();
+    else
+    {
+        const int index = pedalIndex (led.pedal);
+        if (index >= 0)
+        {
+            const auto* button = pedals[(size_t) index].button;
+            if (button == nullptr || button->getToggleState())
+                a = index < 8 ? pedalLights[(size_t) index] : 0.0f;
+        }
+    }
+    float level = f * lightLevel * a * (1.0f - zoom);
+    if (led.pedal == "delay")
+        level *= delayBlinkLevel;
+    return level;
+}
+
+float VantView::ampJewelLevel() const
+{
+    const float d = juce::jlimit (0.0f, 1.0f, lampLevel);
+    return juce::jlimit (0.0f, 1.0f, (fadeIn - 0.7f) * 3.3333333f) * d * lightLevel;
+}
+
+void VantView::paintRoomLeds (juce::Graphics& g, float)
+{
     for (const auto& led : pedalLeds)
     {
-        float a = 0.0f;
-        if (led.key == "gate_reduction")
-            a = gateReduction.load();
-        else
-        {
-            const int index = pedalIndex (led.pedal);
-            if (index >= 0)
-            {
-                const auto* button = pedals[(size_t) index].button;
-                if (button == nullptr || button->getToggleState())
-                    a = index < 8 ? pedalLights[(size_t) index] : 0.0f;
-            }
-        }
-        float level = f * L * a * (1.0f - zoom);
-        if (led.pedal == "delay")
-            level *= delayBlinkLevel;
+        const float level = roomLedLevel (led);
         if (level <= 0.002f)
             continue;
         if (led.onImage.isValid() && led.onTile > 0)
         {
-            juce::Graphics::ScopedSaveState save (g);
-            g.addTransform (fitTransform);
-            g.setOpacity (level);
-            g.drawImage (led.onImage, led.onOrigin.x, led.onOrigin.y, led.onTile, led.onTile, 0, 0, led.onTile, led.onTile);
+            const ClipToBox local (g, juce::Rectangle<float> ((float) led.onOrigin.x, (float) led.onOrigin.y, (float) led.onTile, (float) led.onTile)
+                                          .transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2));
+            if (local.visible)
+            {
+                g.addTransform (fitTransform);
+                g.setOpacity (level);
+                g.drawImage (led.onImage, led.onOrigin.x, led.onOrigin.y, led.onTile, led.onTile, 0, 0, led.onTile, led.onTile);
+            }
         }
         paintHaloGlow (g, led.px, 2.0f * led.radius, juce::Colour (0xffff2a10), 0.2f * level);
     }
@@ -269,11 +292,16 @@ juce::Image radialSprite (int w, int h, juce::Colour colour, juce::Point<float> 
 }
 } // namespace
 
+float VantView::ampGlowLevel() const
+{
+    return juce::jlimit (0.0f, 1.0f, 0.35f + 0.65f * speakerLevel) * 0.055f * lightLevel;
+}
+
 void VantView::paintAmpGlow (juce::Graphics& g, float L)
 {
     if (grilleBox.getWidth() <= 0 || grilleBox.getHeight() <= 0 || L < 0.02f)
         return;
-    const float level = juce::jlimit (0.0f, 1.0f, 0.35f + 0.65f * speakerLevel) * 0.055f * L;
+    const float level = ampGlowLevel();
     const auto c = grilleBox.getCentre().transformedBy (fitTransform);
     const float r = fitScale * 0.62f * grilleBox.getWidth();
     const int w = (int) std::ceil (2.0f * r), h = (int) std::ceil (2.3f * r);
@@ -281,6 +309,18 @@ void VantView::paintAmpGlow (juce::Graphics& g, float L)
         ampGlowSprite = radialSprite (w, h, juce::Colour (0xffff9a4a), { r, 1.15f * r + 0.25f * r }, { r, 0.15f * r },
                                       { 0.0f, 0.0f, 2.0f * r, 2.3f * r });
     paintCache.ampGlow.draw (g, ampGlowSprite, level, juce::roundToInt (c.x - r), juce::roundToInt (c.y - 1.15f * r));
+}
+
+bool VantView::cableSpan (const std::vector<juce::Point<float>>& cable, int& first, int& last) const
+{
+    const int n = (int) cable.size();
+    if (n <= 1)
+        return false;
+    last = juce::jlimit (0, n - 1, (int) std::floor ((float) (n - 1) * travelPhase));
+    first = last - n / 14;
+    if (first < 1)
+        first = 0;
+    return first < last;
 }
 
 void VantView::paintCablePulses (juce::Graphics& g)
@@ -291,21 +331,49 @@ void VantView::paintCablePulses (juce::Graphics& g)
     g.setColour (juce::Colour (0xff8fa6c4).withAlpha (alphaByte (a * 0.3f)));
     for (const auto& cable : cables)
     {
-        const int n = (int) cable.size();
-        if (n <= 1)
-            continue;
-        const int last = juce::jlimit (0, n - 1, (int) std::floor ((float) (n - 1) * travelPhase));
-        int first = last - n / 14;
-        if (first < 1)
-            first = 0;
-        if (first >= last)
+        int first = 0, last = 0;
+        if (! cableSpan (cable, first, last))
             continue;
         juce::Path path;
         path.startNewSubPath (cable[(size_t) first]);
         for (int i = first + 1; i <= last; ++i)
             path.lineTo (cable[(size_t) i]);
         path.applyTransform (fitTransform);
-        g.strokePath (path, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        const ClipToBox local (g, path.getBounds().getSmallestIntegerContainer().expanded (3));
+        if (local.visible)
+            g.strokePath (path, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+}
+
+VantView::MotePlace VantView::motePlace (const DustMote& m) const
+{
+    const float t = sceneSeconds;
+    const float px = std::fmod (m.x + std::sin (0.11f * t + m.phase) * (22.0f * m.size + 14.0f) + 1900.0f, 1900.0f);
+    const float py = std::fmod (std::fmod (2.4f * m.speed * t, 660.0f) + m.y, 660.0f);
+    const float k = std::sin (2.3f * m.phase + 0.9f * t);
+    const float edge = juce::jlimit (0.12f, 1.0f, 1.0f - std::abs (px - 950.0f) / 780.0f);
+    MotePlace place;
+    place.alpha = (0.031f + 0.0992f * m.size + k * (0.019f + 0.0608f * m.size)) * edge * lightLevel;
+    place.centre = juce::Point<float> (px, py).transformedBy (fitTransform);
+    place.radius = (2.0f * m.size + 0.8f) * fitScale;
+    place.alphaByte = place.alpha > 0.0f ? juce::Colour (0xffffe6c4).withAlpha (juce::jmin (place.alpha, 1.0f)).getAlpha() : 0;
+    return place;
+}
+
+void VantView::placeMotes()
+{
+    const bool refit = shownMotes.size() != dustMotes.size() || shownMotesFit != fitTransform;
+    shownMotes.resize (dustMotes.size());
+    shownMotesFit = fitTransform;
+    for (size_t i = 0; i < dustMotes.size(); ++i)
+    {
+        const auto now = motePlace (dustMotes[i]);
+        auto& shown = shownMotes[i];
+        const float d = now.centre.getDistanceFrom (shown.centre);
+        const float step = (float) std::abs (now.alphaByte - shown.alphaByte)
+                         + (float) juce::jmax (now.alphaByte, shown.alphaByte) * juce::jmin (1.0f, d);
+        if (refit || now.radius != shown.radius || step >= 0.5f)
+            shown = now;
     }
 }
 
@@ -313,40 +381,77 @@ void VantView::paintDustMotes (juce::Graphics& g, float L)
 {
     if (fadeIn < 0.35f || L < 0.04f)
         return;
-    const float t = sceneSeconds;
     const auto colour = juce::Colour (0xffffe6c4);
-    for (const auto& m : dustMotes)
+    const auto clip = g.getClipBounds();
+    // The tick places them; a paint before any tick, or after a resize, places them itself.
+    if (paintCache.moteSteps && (shownMotes.size() != dustMotes.size() || shownMotesFit != fitTransform))
+        placeMotes();
+    for (size_t i = 0; i < dustMotes.size(); ++i)
     {
-        const float px = std::fmod (m.x + std::sin (0.11f * t + m.phase) * (22.0f * m.size + 14.0f) + 1900.0f, 1900.0f);
-        const float py = std::fmod (std::fmod (2.4f * m.speed * t, 660.0f) + m.y, 660.0f);
-        const float k = std::sin (2.3f * m.phase + 0.9f * t);
-        const float edge = juce::jlimit (0.12f, 1.0f, 1.0f - std::abs (px - 950.0f) / 780.0f);
-        const float alpha = (0.031f + 0.0992f * m.size + k * (0.019f + 0.0608f * m.size)) * edge * L;
-        if (alpha <= 0.0f)
+        const auto place = paintCache.moteSteps ? shownMotes[i] : motePlace (dustMotes[i]);
+        if (place.alpha <= 0.0f)
             continue;
-        const float radius = 2.0f * m.size + 0.8f;
-        const auto c = juce::Point<float> (px, py).transformedBy (fitTransform);
-        const float rr = radius * fitScale;
-        g.setColour (colour.withAlpha (juce::jmin (alpha, 1.0f)));
-        g.fillEllipse (c.x - rr, c.y - rr, 2 * rr, 2 * rr);
+        const auto c = place.centre;
+        const float rr = place.radius;
+        const juce::Rectangle<float> shape (c.x - rr, c.y - rr, 2 * rr, 2 * rr);
+        const auto box = shape.getSmallestIntegerContainer().expanded (1);
+        if (! box.intersects (clip) || ! g.clipRegionIntersects (box))
+            continue;
+        const ClipToBox local (g, box);
+        if (! local.visible)
+            continue;
+        g.setColour (colour.withAlpha (juce::jmin (place.alpha, 1.0f)));
+        g.fillEllipse (shape);
     }
+}
+
+namespace
+{
+// Where the warm light is now: its sprite's top-left corner in view pixels, the sprite's side and the
+// light's level, before any stepping.
+VantView::WarmLightPlace exactWarmLight (const VantView& v)
+{
+    VantView::WarmLightPlace p;
+    const float b = v.glowSeconds, pw = (float) v.roomPlate.getWidth(), ph = (float) v.roomPlate.getHeight();
+    const auto c = juce::Point<float> (pw * (0.5f + 0.42f * std::sin (0.11f * b)), ph * (0.26f + 0.05f * std::sin (0.07f * b + 1.3f)))
+                       .transformedBy (v.fitTransform);
+    const float r = v.fitScale * 430.0f;
+    p.level = juce::jlimit (0.0f, 1.0f, (0.03f + 0.012f * std::sin (0.19f * b)) * v.lightLevel);
+    p.side = (int) std::ceil (2.0f * r);
+    p.at = { juce::roundToInt (c.x - r), juce::roundToInt (c.y - r) };
+    p.placed = true;
+    return p;
+}
+} // namespace
+
+void VantView::placeWarmLight()
+{
+    const auto now = exactWarmLight (*this);
+    const int step = juce::jmax (1, juce::roundToInt (0.03f * (float) now.side)); // 6 % of the radius
+    if (! warmLight.placed || now.side != warmLight.side
+        || FadedGlow::opacityByte (now.level) != FadedGlow::opacityByte (warmLight.level)
+        || std::abs (now.at.x - warmLight.at.x) >= step || std::abs (now.at.y - warmLight.at.y) >= step)
+        warmLight = now;
 }
 
 void VantView::paintWarmLight (juce::Graphics& g, float L)
 {
     if (L < 0.02f || ! roomPlate.isValid())
         return;
-    const float b = glowSeconds, pw = (float) roomPlate.getWidth(), ph = (float) roomPlate.getHeight();
-    const auto c = juce::Point<float> (pw * (0.5f + 0.42f * std::sin (0.11f * b)), ph * (0.26f + 0.05f * std::sin (0.07f * b + 1.3f)))
-                       .transformedBy (fitTransform);
-    const float r = fitScale * 430.0f;
-    const float level = (0.03f + 0.012f * std::sin (0.19f * b)) * L;
+    auto place = exactWarmLight (*this);
+    if (paintCache.warmLightSteps)
+    {
+        placeWarmLight();
+        place = warmLight;
+    }
     // The light wanders slowly; its gradient is drawn once per size and blitted at its level.
-    const int side = (int) std::ceil (2.0f * r);
+    const int side = place.side;
     if (warmLightSprite.getWidth() != juce::jmax (1, side))
+    {
+        const float r = fitScale * 430.0f;
         warmLightSprite = radialSprite (side, side, juce::Colour (0xffffd8a0), { r, r }, { 2.0f * r, r }, { 0.0f, 0.0f, 2.0f * r, 2.0f * r });
-    paintCache.warmLight.draw (g, warmLightSprite, juce::jlimit (0.0f, 1.0f, level), juce::roundToInt (c.x - r),
-                               juce::roundToInt (c.y - r));
+    }
+    paintCache.warmLight.draw (g, warmLightSprite, place.level, place.at.x, place.at.y);
 }
 
 void VantView::paintFadeIn (juce::Graphics& g)

@@ -304,12 +304,8 @@ void VantView::tickMetronomePanel()
     if (m.saveArmed)
     {
         ++m.blinkTicks;
-        const bool phase = ((m.blinkTicks / 10) % 2) != 0;
-        if (phase != m.saveBlink)
-        {
-            m.saveBlink = phase;
-            repaint();
-        }
+        // The blink is part of the panel's state key: the screens showing it are repainted with it.
+        m.saveBlink = ((m.blinkTicks / 10) % 2) != 0;
     }
     else
         m.saveBlink = false;

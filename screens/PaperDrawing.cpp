@@ -50,6 +50,26 @@ void keyPart (juce::String& key, const juce::String& part)
 }
 } // namespace
 
+juce::Rectangle<int> VantView::paperCaretBox() const
+{
+    if (currentView != "paper" || ! paper.nameFieldFocused || nameField.caret != nameField.anchor)
+        return {};
+    const auto q = objectQuad ("paper");
+    const QuadTransform t (q.p0.transformedBy (fitTransform), q.p1.transformedBy (fitTransform), q.p2.transformedBy (fitTransform),
+                           q.p3.transformedBy (fitTransform));
+    if (! t.valid || q.p0 == q.p2)
+        return {};
+    // The caret's bar (paper units, as the sheet draws it), with a margin for the warp's filtering.
+    const float x = 108.0f + paperTextWidth (nameField.caret) - paper.nameScroll + 1.0f;
+    const juce::Rectangle<float> bar (juce::jlimit (106.0f, 438.0f, x - 2.0f), 237.0f, 5.5f, 32.0f);
+    juce::Point<float> corners[4];
+    int n = 0;
+    for (auto corner : { bar.getTopLeft(), bar.getTopRight(), bar.getBottomLeft(), bar.getBottomRight() })
+        corners[n++] = t.fromUnitSquare (corner.x / 630.0, corner.y / 891.0).toFloat();
+    const auto box = juce::Rectangle<float>::findAreaContainingPoints (corners, 4);
+    return box.getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds());
+}
+
 bool VantView::toPaperPoint (juce::Point<float> viewPoint, juce::Point<float>& out) const
 {
     const auto q = objectQuad ("paper");
@@ -162,12 +182,12 @@ int VantView::paperCaretAt (float x) const
     return i;
 }
 
-juce::String VantView::paperCacheKey() const
+juce::String VantView::paperCacheKey (bool withCaret) const
 {
     const auto& p = paper;
     juce::String key;
     keyPart (key, p.toneFiles.joinIntoString ("\n"));
-    for (const auto& part : { juce::String (p.nameFieldFocused ? 1 : 0), nameField.text, juce::String (p.caretVisible ? 1 : 0),
+    for (const auto& part : { juce::String (p.nameFieldFocused ? 1 : 0), nameField.text, juce::String (withCaret && p.caretVisible ? 1 : 0),
                               juce::String (nameField.caret), juce::String (nameField.anchor), juce::String (p.pendingToneAction),
                               juce::String (p.pendingToneIndex), p.pendingToneName, p.paperMessage, juce::String (p.paperHover),
                               juce::String (p.paperHovering ? 1 : 0), juce::String (p.tonePage), p.selectedTone, p.playingTone })
@@ -334,13 +354,14 @@ void VantView::paintPaper (juce::Graphics& g)
         return;
 
     const auto key = paperCacheKey();
+    juce::Image before;
     if (! p.paperImage.isValid() || key != p.paperImageKey)
     {
+        before = p.paperImage;
         p.paperImageKey = key;
         p.paperImage = juce::Image (juce::Image::ARGB, 630, 891, true, juce::SoftwareImageType());
         juce::Graphics pg (p.paperImage);
         renderPaper (pg);
-        p.paperWarped = {};
     }
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (const auto& pt : c)
@@ -358,11 +379,15 @@ void VantView::paintPaper (juce::Graphics& g)
         p.paperWarped = warpImageToQuad (p.paperImage, map, bounds);
         p.paperWarpedBounds = bounds;
     }
+    else if (before.isValid())
+    {
+        // A changed sheet (a caret blink, a hover) re-warps only the pixels that read its changes.
+        for (const auto& region : warpAreasReadingChanges (before, p.paperImage, map, bounds))
+            rewarpImageRegion (p.paperImage, map, bounds, p.paperWarped, region);
+    }
     if (g.getClipBounds().isEmpty())
         return;
-    g.setOpacity (zoom);
-    g.drawImageAt (p.paperWarped, bounds.getX(), bounds.getY());
-    g.setOpacity (1.0f);
+    blitImage (g, p.paperWarped, bounds.getX(), bounds.getY(), zoom);
 }
 
 bool VantView::keyPaper (const juce::KeyPress& key)
@@ -414,7 +439,7 @@ void VantView::tickPaper()
     if (currentView == "paper" && p.nameFieldFocused && ++p.caretBlinkTicks % 15 == 0)
     {
         p.caretVisible = ! p.caretVisible;
-        repaint();
+        repaint (paperCaretBox());
     }
     if (p.paperMessage.isNotEmpty() && (juce::int32) (now - p.paperMessageUntilMs) > 0)
     {

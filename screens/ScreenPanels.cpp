@@ -90,8 +90,7 @@ void VantView::paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float 
     juce::Graphics::ScopedSaveState save (g);
     if (onlyUncovered && ! warp.opaque.isEmpty())
         g.excludeClipRegion (warp.opaque + area.getPosition());
-    g.setOpacity (opacity);
-    g.drawImageAt (warp.image, area.getX(), area.getY());
+    blitImage (g, warp.image, area.getX(), area.getY(), opacity);
 }
 
 void VantView::refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, const juce::Image& source,

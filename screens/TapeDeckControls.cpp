@@ -386,7 +386,11 @@ void VantView::paintTapeView (juce::Graphics& g)
                 const float s = hub.r * fitScale;
                 const auto c = juce::Point<float> (hub.x, hub.y).transformedBy (fitTransform);
                 const float angle = k == 0 ? deck.reelAngle : 1.35f * deck.reelAngle;
-                juce::Graphics::ScopedSaveState save (g);
+                // The turned sprite stays within its square turned 45 degrees about the hub.
+                const ClipToBox save (g, juce::Rectangle<float> (c.x - 1.45f * s, c.y - 1.45f * s, 2.9f * s, 2.9f * s)
+                                             .getSmallestIntegerContainer().expanded (2));
+                if (! save.visible)
+                    continue;
                 g.setOpacity (a);
                 g.drawImageTransformed (sprite, juce::AffineTransform::rotation (angle, 48.0f, 48.0f)
                                                     .translated (-48.0f, -48.0f)
@@ -427,9 +431,8 @@ void VantView::tickTapeDeck()
     if (tapePlayer == nullptr || currentView != "tape" || zoom <= 0.02f)
         return;
     auto& p = *tapePlayer;
-    const bool recorderBusy = takeRecorder != nullptr && (takeRecorder->recording.load() || takeRecorder->saving.load());
-    if (p.playing.load() || deck.pressFlash > 0 || p.loading.load() || recorderBusy)
-        repaintLiveRegion();
+    // What this changes on screen (the reels, the keys, the screen's picture) the view's repaint
+    // policy finds by itself.
     listFinishedTake();
     dropDeletedSong();
     const auto now = ZB::UiClock::nowMs();
@@ -441,19 +444,14 @@ void VantView::tickTapeDeck()
     else if (deck.takeMessage.isNotEmpty() && now - deck.takeMessageTime > 6000u)
     {
         deck.takeMessage.clear();
-        repaintLiveRegion();
     }
     if (deck.takeSong != nullptr && ! p.loading.load() && p.currentSong() != deck.takeSong)
     {
         deck.takeSong.reset();
         deck.displacedSong.reset();
     }
-    if (deck.takeButtonIndex >= 0)
-    {
-        if (now - deck.takeButtonTime > 320u)
-            deck.takeButtonIndex = -1;
-        repaintLiveRegion();
-    }
+    if (deck.takeButtonIndex >= 0 && now - deck.takeButtonTime > 320u)
+        deck.takeButtonIndex = -1;
     if (p.playing.load())
         deck.reelAngle += p.speed.load() * 0.11f;
     if (! mouseIsDown && deck.pressFlash > 0)

@@ -80,6 +80,22 @@ juce::String tunerStringText (int i)
     return i >= 0 && i <= 5 ? juce::String (names[i]) + " string" : juce::String();
 }
 
+juce::String VantView::tunerFaceKey() const
+{
+    if (pitchDetector == nullptr)
+        return {};
+    const auto& t = *pitchDetector;
+    const auto& r = tunerReading;
+    juce::String key;
+    key << tunerHeaderText (t) << "|" << tunerStatusText (r, tunerZone) << "|" << tunerTargetText (t, r) << "|" << (int) r.hasPitch
+        << (int) r.fresh << (int) r.steady << "|" << r.nearestNote << "|" << juce::String (r.frequency, 1) << "|" << r.stringIndex
+        << "|" << r.centsFromTarget << "|" << tunerZone << "|" << strobePhase << "|" << (int) t.chromatic << t.targetString
+        << t.tuning << (int) t.muteWhileTuning.load() << "|" << wholeHz (t.referenceA);
+    for (int note : t.stringNotes())
+        key << "," << t.noteName (note);
+    return key;
+}
+
 void VantView::paintTunerFace (juce::Graphics& g)
 {
     if (pitchDetector == nullptr || currentView != "guitar" || zoom < 0.5f)

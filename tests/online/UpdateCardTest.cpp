@@ -59,3 +59,26 @@ TEST (UpdateCard, StatesKeysAndClicks)
     card.paint (gs);
     EXPECT_EQ (painted, 1);
 }
+
+TEST (UpdateCard, ThePanelIsMadeOnceWhileTheRoomMovesBeneath)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    UpdateCard card;
+    card.setSize (1520, 840);
+    UpdateCheck::Info info;
+    info.version = "0.7.0";
+    card.showReady (info);
+    for (int frame = 0; frame < 60; ++frame) // two seconds of the room's repaints, a box at a time
+    {
+        juce::Image window (juce::Image::ARGB, 1520, 840, true, juce::SoftwareImageType());
+        juce::Graphics g (window);
+        g.reduceClipRegion ({ 500 + 5 * frame, 300 + 2 * frame, 12, 12 });
+        card.paint (g);
+    }
+    EXPECT_EQ (card.panelRenders, 1);
+    card.showBusy ("Opening the installer..."); // a new text: made again
+    juce::Image window (juce::Image::ARGB, 1520, 840, true, juce::SoftwareImageType());
+    juce::Graphics g (window);
+    card.paint (g);
+    EXPECT_EQ (card.panelRenders, 2);
+}

@@ -172,6 +172,7 @@ TEST_F (Editor, AResizeTellsTheHostAtOnceAndSavesTheFileAfterAQuietSpell)
     editor->timerCallback(); // the first tick writes 1064 x 588
     HostNotices notices;
     p().addListener (&notices);
+    clock.advance (ZbEditor::openingMs); // the opening has settled: a resize now is the user's
 
     editor->setSize (1140, 630);
     EXPECT_EQ (notices.stateNotices, 1);
@@ -189,6 +190,69 @@ TEST_F (Editor, AResizeTellsTheHostAtOnceAndSavesTheFileAfterAQuietSpell)
     editor->setSize (1140, 630); // no change, no notice
     EXPECT_EQ (notices.stateNotices, 1);
     p().removeListener (&notices);
+}
+
+TEST_F (Editor, OpeningKeepsItsSizeWithoutTellingTheHostAndAUserResizeTellsIt)
+{
+    // The project holds 1200 x 663, the window file 1520 x 840: the window opens at the file's size,
+    // the host fits its window and the editor fits a smaller display, and none of it is the user's.
+    ZB::UiClock::ManualClock clock;
+    ASSERT_TRUE (windowFile().replaceWithText ("<PluginWindow width=\"1520\" height=\"840\"/>"));
+    ASSERT_TRUE (p().setEditorSize (1200, 663) || p().getEditorSize().getWidth() == 1200);
+    HostNotices notices;
+    p().addListener (&notices);
+    auto editor = open();
+    EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 1520, 840)); // kept for the next save
+    editor->timerCallback();
+    clock.advance (100.0);
+    editor->setSize (1330, 735); // the host's window, fitted
+    userArea = area (1280, 720);
+    editor->applyDisplayLimits(); // a display that holds less
+    EXPECT_LE (editor->getWidth(), 1022);
+    clock.advance (ZbEditor::openingMs - 101.0);
+    editor->setSize (1000, 553);
+    EXPECT_EQ (notices.stateNotices, 0);
+    EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 1000, 553));
+
+    clock.advance (1.0);
+    editor->setSize (900, 497); // the user's
+    EXPECT_EQ (notices.stateNotices, 1);
+    EXPECT_EQ (p().getEditorSize(), juce::Rectangle<int> (0, 0, 900, 497));
+    userArea = area (1920, 1080);
+    editor->applyDisplayLimits(); // a fit that changes nothing tells nothing
+    EXPECT_EQ (notices.stateNotices, 1);
+    p().removeListener (&notices);
+}
+
+TEST_F (Editor, OffScreenTheTickRunsSlowlyAndAPaintCatchesUpAtOnce)
+{
+    auto editor = openRoom(); // in no window: the room is off screen
+    editor->timerCallback();
+    EXPECT_EQ (editor->tickInterval(), ZbEditor::offScreenTickMs);
+
+    // The host sets a state while the window is hidden, then the window is painted again: the tick
+    // follows the paint at once, not a quarter of a second later.
+    params().dist = 0.7f;
+    p().stateChanged = true;
+    editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_TRUE (editor->catchUpPending);
+    editor->handleAsyncUpdate();
+    EXPECT_FALSE (editor->catchUpPending);
+    EXPECT_FALSE (p().stateChanged.load());
+    EXPECT_NEAR (editor->roomEditor->driveKnob.getValue(), 0.7, 1e-6);
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    juce::Component window; // on screen: the tick runs at its frame rate again
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.addAndMakeVisible (*editor);
+    editor->timerCallback();
+    EXPECT_EQ (editor->tickInterval(), ZbEditor::tickMs);
+    editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_FALSE (editor->catchUpPending); // painted at the frame rate: nothing to catch up
+    window.removeChildComponent (editor.get());
 }
 
 TEST_F (Editor, TheSplashBuildsTheRoomAndEveryLaterWindowTakesItOver)

@@ -14,19 +14,11 @@ struct Pair
     Pair()
     {
         for (auto* v : { cached.get(), direct.get() })
-        {
-            for (auto& [id, strip] : v->knobStrips)
-            {
-                sliders.push_back (makeSlider (0, 1, 0, 0.4));
-                strip.slider = sliders.back().get();
-            }
-            for (auto& l : v->pedalLights)
-                l = 0.8f;
-            v->cableLevel = 0.6f;
-            v->speakerLevel = 0.4f;
-            v->lampLevel = 0.9f;
-        }
+            setUpLiveRoom (*v, sliders);
         direct->paintCache.setEnabled (false);
+        // The steps of the warm light and the motes are checked against the room drawn every frame in
+        // RoomRepaintTests; here both draw them where they are, so only the caches differ.
+        cached->paintCache.warmLightSteps = cached->paintCache.moteSteps = false;
         // The practice timer counts from construction: start both at the same moment.
         cached->clock = PracticeClock (clock.now());
         direct->clock = PracticeClock (clock.now());

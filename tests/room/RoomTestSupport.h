@@ -90,4 +90,20 @@ inline std::unique_ptr<juce::Slider> makeSlider (double lo, double hi, double in
     s->setValue (value, juce::dontSendNotification);
     return s;
 }
+
+// A room with something moving everywhere: every knob strip on a slider of its own (kept in
+// `sliders`), the pedals lit, the cables, the speaker and the lamp alive.
+inline void setUpLiveRoom (VantView& v, std::vector<std::unique_ptr<juce::Slider>>& sliders)
+{
+    for (auto& [id, strip] : v.knobStrips)
+    {
+        sliders.push_back (makeSlider (0, 1, 0, 0.4));
+        strip.slider = sliders.back().get();
+    }
+    for (auto& l : v.pedalLights)
+        l = 0.8f;
+    v.cableLevel = 0.6f;
+    v.speakerLevel = 0.4f;
+    v.lampLevel = 0.9f;
+}
 } // namespace vant::test

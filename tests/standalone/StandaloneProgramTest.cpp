@@ -18,17 +18,6 @@ namespace
 {
 using TempFolder = ScopedTempFolder;
 
-const char* rememberedJack = R"(<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioDeviceName" val="system"/>
-  <VALUE name="audioDeviceType" val="JACK"/>
-  <VALUE name="audioDevice">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
-  </VALUE>
-</PROPERTIES>
-)";
-
 // A private HOME whose data folder remembers the JACK "system" device, as after a confirmed setup.
 juce::File makeHome (const juce::File& root, bool remembered)
 {

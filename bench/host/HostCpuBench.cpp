@@ -1,0 +1,223 @@
+// What the plug-in costs a host while nobody touches it: the built VST3 loaded through JUCE's hosting,
+// called from an audio thread of the bench's own at the pace of a 48 kHz device (silent input, so the
+// room is lit and at rest), and its editor in a host window with the message loop running. Each row
+// measures, over a stretch of wall time, the CPU time of the message thread (this thread, where the
+// editor lives) and of the whole process, in percent of one core: the editor shown at two sizes,
+// the window hidden by the host, the window unmapped behind the editor's back (as a host that hides
+// its plug-in windows itself, or a window manager that minimises one), and the editor closed.
+//
+// Needs a display (run under xvfb-run -s "-screen 0 1920x1080x24"); it uses a private HOME.
+// VANT_BENCH_SECONDS sets the measured stretch (default 10 s).
+#include "bench/CpuStretch.h"
+#include "tests/common/BareDisplay.h"
+#include "tests/host/PluginHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+using namespace vant::bench;
+
+juce::File benchHome()
+{
+    static const juce::File home = [] {
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("vant-host-bench-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+        auto data = folder.getChildFile (".config/Vantoro");
+        data.createDirectory();
+        data.getChildFile ("online.json").replaceWithText ("{\"siteBaseUrl\": \"https://127.0.0.1:1\"}");
+        data.getChildFile ("onboarded").replaceWithText ("1");
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        return folder;
+    }();
+    return home;
+}
+
+// The window system's own calls on a connection of the bench's own: unmapping and mapping a window
+// as a host or a window manager does, without telling JUCE.
+struct XCalls
+{
+    XCalls()
+    {
+        if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        {
+            auto open = reinterpret_cast<void* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
+            unmap = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (x11, "XUnmapWindow"));
+            map = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (x11, "XMapWindow"));
+            sync = reinterpret_cast<int (*) (void*, int)> (dlsym (x11, "XSync"));
+            if (open != nullptr)
+                display = open (nullptr);
+        }
+    }
+    bool usable() const { return display != nullptr && unmap != nullptr && map != nullptr && sync != nullptr; }
+    void setMapped (unsigned long window, bool mapped)
+    {
+        (mapped ? map : unmap) (display, window);
+        sync (display, 0);
+    }
+
+    void* display = nullptr;
+    int (*unmap) (void*, unsigned long) = nullptr;
+    int (*map) (void*, unsigned long) = nullptr;
+    int (*sync) (void*, int) = nullptr;
+};
+
+// Silent 256-sample blocks at the pace of a 48 kHz device, as a host with its transport stopped.
+class SilentAudio
+{
+public:
+    explicit SilentAudio (juce::AudioPluginInstance& p) : plugin (p) { thread = std::thread ([this] { run(); }); }
+    ~SilentAudio()
+    {
+        stopping = true;
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (std::max (2, plugin.getTotalNumOutputChannels()), 256);
+        juce::MidiBuffer midi;
+        auto next = std::chrono::steady_clock::now();
+        while (! stopping)
+        {
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+            next += std::chrono::microseconds (5333);
+            std::this_thread::sleep_until (next);
+        }
+    }
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+
+struct HostSide
+{
+    HostSide()
+    {
+        plugin = vant::test::loadVantoroPlugin (48000.0, 256);
+        if (plugin != nullptr)
+            audio = std::make_unique<SilentAudio> (*plugin);
+    }
+    ~HostSide()
+    {
+        closeEditor();
+        audio.reset();
+        plugin.reset();
+        benchHome().deleteRecursively();
+    }
+
+    void openEditor()
+    {
+        if (editor != nullptr)
+            return;
+        window.setBounds (40, 40, 64, 64);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        editor.reset (plugin->createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            window.addAndMakeVisible (*editor);
+            window.setSize (editor->getWidth(), editor->getHeight());
+        }
+    }
+    void closeEditor()
+    {
+        if (editor != nullptr)
+            window.removeChildComponent (editor.get());
+        editor.reset();
+        window.removeFromDesktop();
+    }
+    void setEditorSize (int w, int h)
+    {
+        if (editor == nullptr)
+            return;
+        editor->setSize (w, h);
+        window.setSize (editor->getWidth(), editor->getHeight());
+    }
+    unsigned long windowHandle()
+    {
+        auto* peer = window.getPeer();
+        return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+    }
+
+    juce::File home = benchHome();
+    bool display = vant::test::prepareBareDisplay();
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<SilentAudio> audio;
+    juce::Component window;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    XCalls x;
+    bool openedOnce = false;
+};
+
+HostSide& host()
+{
+    static HostSide side;
+    return side;
+}
+
+enum Row
+{
+    shown,
+    shownLarge,
+    hidden,
+    unmapped,
+    closed
+};
+
+void BM_PluginAtRest (benchmark::State& state, Row row)
+{
+    auto& h = host();
+    if (! h.display || h.plugin == nullptr)
+    {
+        state.SkipWithError ("needs a display and the built plug-in");
+        return;
+    }
+    double thread = 0.0, process = 0.0;
+    for (auto _ : state)
+    {
+        h.openEditor();
+        // The first opening builds the room behind the loading view; wait until the room shows.
+        pump (h.openedOnce ? 1500 : 8000);
+        h.openedOnce = true;
+        h.setEditorSize (row == shownLarge ? 1426 : 1064, row == shownLarge ? 788 : 588);
+        if (row == hidden)
+            h.window.setVisible (false);
+        if (row == unmapped)
+            h.x.setMapped (h.windowHandle(), false);
+        if (row == closed)
+            h.closeEditor();
+        runLikeAProgram (3000);
+        const auto start = std::chrono::steady_clock::now();
+        const double t0 = threadCpuSeconds(), p0 = processCpuSeconds();
+        runLikeAProgram ((int) (measuredSeconds() * 1000.0));
+        const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        thread = 100.0 * (threadCpuSeconds() - t0) / wall;
+        process = 100.0 * (processCpuSeconds() - p0) / wall;
+        state.SetIterationTime (wall);
+        if (row == unmapped)
+            h.x.setMapped (h.windowHandle(), true);
+        if (row == hidden)
+            h.window.setVisible (true);
+        pump (500);
+    }
+    state.counters["message_thread_pct"] = thread;
+    state.counters["process_pct"] = process;
+}
+BENCHMARK_CAPTURE (BM_PluginAtRest, shown_1064x588, shown)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (BM_PluginAtRest, shown_1426x788, shownLarge)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (BM_PluginAtRest, window_hidden, hidden)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (BM_PluginAtRest, window_unmapped, unmapped)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (BM_PluginAtRest, editor_closed, closed)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+} // namespace
