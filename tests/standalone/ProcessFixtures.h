@@ -7,6 +7,7 @@
 #include "room/SafeImage.h"
 #include "tests/common/TiedChild.h"
 #include "tests/common/XServer.h"
+#include "tests/standalone/RememberedDevice.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -27,16 +28,7 @@
 namespace vant::test
 {
 // The program's settings file as JACK's "system" device, 48 kHz and 256-sample periods, leaves it.
-inline const char* const rememberedJack = R"(<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioDeviceName" val="system"/>
-  <VALUE name="audioDeviceType" val="JACK"/>
-  <VALUE name="audioDevice">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>
-  </VALUE>
-</PROPERTIES>
-)";
+inline const juce::String rememberedJack = rememberedDevice ("JACK", "system", 48000.0);
 
 // A child process with a chosen environment (the parent's, with some variables replaced), killed
 // with the test program however that ends.

@@ -4,6 +4,7 @@
 #include "standalone/MainComponent.h"
 #include "tests/common/MessageLoop.h"
 #include "tests/common/TempHome.h"
+#include "tests/standalone/RememberedDevice.h"
 #include "tests/standalone/TestCardDevice.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,7 @@ using namespace vant::test;
 namespace
 {
 // "Desk A" of the test card remembered at 44.1 kHz, as after a confirmed setup.
-const char* rememberedDeskA = R"(<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioDeviceName" val="Desk A"/>
-  <VALUE name="audioDeviceType" val="Test card"/>
-  <VALUE name="audioDevice">
-    <DEVICESETUP deviceType="Test card" audioOutputDeviceName="Desk A" audioInputDeviceName="Desk A"
-                 audioDeviceRate="44100.0" audioDeviceBufferSize="256"/>
-  </VALUE>
-</PROPERTIES>
-)";
+const juce::String rememberedDeskA = rememberedDevice ("Test card", "Desk A", 44100.0);
 
 class OnTestCard : public ::testing::Test
 {
