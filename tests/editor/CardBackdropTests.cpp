@@ -92,7 +92,8 @@ struct StandingCard
 TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
 {
     StandingCard standing;
-    auto& [clock, card, host] = standing;
+    auto& clock = standing.clock;
+    auto& card = standing.card;
     ASSERT_TRUE (card.stands (card.elapsedSeconds()));
     expectBoxesMatchTheWholePaint (card, [&] (juce::Graphics& g) { card.paint (g); });
     const int made = card.pictureRenders;
@@ -115,7 +116,8 @@ TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
 TEST (CardBackdrop, TheRoomsTicksDriveTheCardsMarkerAndItsOwnTimerTakesOverWhenTheyStop)
 {
     StandingCard standing;
-    auto& [clock, card, host] = standing;
+    auto& clock = standing.clock;
+    auto& card = standing.card;
     ASSERT_TRUE (card.isTimerRunning());
     paintComponent (card); // lays out the answers the marker sways beside
     auto* recorder = new vant::test::RepaintRecorder (card); // the card owns it
