@@ -335,17 +335,8 @@ void DialogueCard::paint (juce::Graphics& g)
         juce::String key;
         key << area.toString() << "|" << scale() << "|" << current.title << "|" << current.body << "|" << current.yesText
             << "|" << current.noText << "|" << (int) current.compact << (int) current.banner << "|" << selected;
-        if (key != pictureKey || ! picture.isValid())
-        {
-            picture = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
-                                   juce::SoftwareImageType());
-            juce::Graphics pg (picture);
-            pg.setOrigin (-area.getPosition());
-            paintCard (pg, t, Parts::standing);
-            pictureKey = key;
-            ++pictureRenders;
-        }
-        blitImage (g, picture, area.getX(), area.getY());
+        picture.update (key, area, [&] (juce::Graphics& pg) { paintCard (pg, t, Parts::standing); });
+        picture.blit (g);
         paintStepText (g, current, bounds, moving ? t - 0.78 : t, 1.0f, false, Parts::moving);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "editor/DialogueFlow.h"
 #include "editor/OverlayDrawing.h"
+#include "room/ShownParts.h"
 #include "room/UiClock.h"
 #include "room/VisualActivity.h"
 
@@ -87,8 +88,8 @@ public:
     juce::Rectangle<int> changingArea (double t) const;
     // Full size and strength, typed, not pointing: only its bar and marker still move.
     bool stands (double t) const;
-    // How often a standing card was drawn into its picture (tests count them).
-    int pictureRenders = 0;
+    // A standing card, all but its bar and marker (tests count how often it was made).
+    CachedPicture picture;
 
 private:
     // What a paint draws: everything, a standing card's picture (all but the bar and the marker), or
@@ -114,8 +115,6 @@ private:
         if (onScreen() && isVisible() && clockRunning && ! isTimerRunning())
             startTimer (frameMs);
     } };
-    juce::Image picture; // a standing card, for pictureKey
-    juce::String pictureKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DialogueCard)
 };

@@ -140,23 +140,13 @@ void NoticePopup::paint (juce::Graphics& g)
         << message.length() << ":" << message;
     for (const auto& b : buttons)
         key << "|" << (b.primary ? "*" : "") << b.label.length() << ":" << b.label;
-    if (key != cardPictureKey || ! cardPicture.isValid())
-    {
-        const auto card = cardBounds();
-        // The shadow's path lies 6 right and 14 below the card and blurs 36 beyond it.
-        const auto area = juce::Rectangle<float> (card.getX() - 40.0f, card.getY() - 40.0f, card.getWidth() + 90.0f,
-                                                  card.getHeight() + 100.0f)
-                              .getSmallestIntegerContainer();
-        cardPicture = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
-                                   juce::SoftwareImageType());
-        juce::Graphics cg (cardPicture);
-        cg.setOrigin (-area.getPosition());
-        paintCard (cg, card);
-        cardPictureAt = area.getPosition();
-        cardPictureKey = key;
-        ++cardRenders;
-    }
-    blitImage (g, cardPicture, cardPictureAt.x, cardPictureAt.y);
+    const auto card = cardBounds();
+    // The shadow's path lies 6 right and 14 below the card and blurs 36 beyond it.
+    const auto area = juce::Rectangle<float> (card.getX() - 40.0f, card.getY() - 40.0f, card.getWidth() + 90.0f,
+                                              card.getHeight() + 100.0f)
+                          .getSmallestIntegerContainer();
+    cardPicture.update (key, area, [&] (juce::Graphics& cg) { paintCard (cg, card); });
+    cardPicture.blit (g);
 }
 
 void NoticePopup::paintCard (juce::Graphics& g, juce::Rectangle<float> card)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/ShownParts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -62,18 +64,13 @@ public:
     // The primary button's fill: amber, a little lighter under the mouse (0xffffb452, 0xffffbc64).
     static juce::Colour primaryFill (bool hovered);
 
-    // How often the card (with its shadow) was drawn into its picture; every paint blits the picture.
-    int cardRenders = 0;
+    // The card (with its shadow), drawn once for each size, content and hover: the room beneath goes on
+    // moving (a mote drifting past repaints a few pixels under the card), and those repaints then cost
+    // the dimming and a blit instead of the shadow's blur and the text layout.
+    CachedPicture cardPicture;
 
 private:
     void paintCard (juce::Graphics& g, juce::Rectangle<float> card);
-    // The card and its wide shadow, drawn once for each size, content and hover: the room beneath goes on
-    // moving (a mote drifting past repaints a few pixels under the card), and those repaints then cost
-    // the dimming and a blit instead of the shadow's blur and the text layout.
-    juce::Image cardPicture;
-    juce::Point<int> cardPictureAt;
-    juce::String cardPictureKey;
-
     float messageHeight (float width) const;
     void report (int buttonIndex);
 

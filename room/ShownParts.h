@@ -118,3 +118,30 @@ inline void blitImage (juce::Graphics& g, const juce::Image& image, int x, int y
                 g.drawImageAt (image.getClippedImage (piece), x + piece.getX(), y + piece.getY());
         }
 }
+
+// A picture of what stands still (a card with its shadow), made again only when its key changes: the
+// room moving beneath it then costs a blit, not the drawing. Message thread only.
+struct CachedPicture
+{
+    // Makes the picture of the area (component pixels) with paint when the key differs from the last.
+    template <typename Paint>
+    void update (const juce::String& newKey, juce::Rectangle<int> area, Paint&& paint)
+    {
+        if (newKey == key && image.isValid())
+            return;
+        image = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true,
+                             juce::SoftwareImageType());
+        juce::Graphics pg (image);
+        pg.setOrigin (-area.getPosition());
+        paint (pg);
+        at = area.getPosition();
+        key = newKey;
+        ++renders;
+    }
+    void blit (juce::Graphics& g) const { blitImage (g, image, at.x, at.y); }
+
+    juce::Image image;
+    juce::Point<int> at;
+    juce::String key;
+    int renders = 0; // how often the picture was made (tests count them)
+};

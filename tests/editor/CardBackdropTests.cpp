@@ -57,7 +57,7 @@ TEST (CardBackdrop, TheNoticeCardIsMadeOnceWhileTheRoomMovesBeneath)
     popup.show (NoticePopup::problem, "Audio problem", "The audio device stopped. Vantoro is trying it again.",
                 { { "Audio settings", 1, true }, { "Close", 2, false } });
     expectBoxesMatchTheWholePaint (popup, [&] (juce::Graphics& g) { popup.paint (g); });
-    const int made = popup.cardRenders;
+    const int made = popup.cardPicture.renders;
     EXPECT_EQ (made, 1);
     for (int frame = 0; frame < 60; ++frame) // two seconds of the room's repaints under the card
     {
@@ -66,12 +66,12 @@ TEST (CardBackdrop, TheNoticeCardIsMadeOnceWhileTheRoomMovesBeneath)
         g.reduceClipRegion ({ 300 + 7 * frame, 280 + 3 * frame, 12, 12 });
         popup.paint (g);
     }
-    EXPECT_EQ (popup.cardRenders, made);
+    EXPECT_EQ (popup.cardPicture.renders, made);
 
     popup.hover = 0; // the mouse over a button: the card is made again, once
     paintComponent (popup);
     paintComponent (popup);
-    EXPECT_EQ (popup.cardRenders, made + 1);
+    EXPECT_EQ (popup.cardPicture.renders, made + 1);
 }
 
 // The first question on a card that is typed and stands: only its marker still moves.
@@ -96,7 +96,7 @@ TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
     auto& card = standing.card;
     ASSERT_TRUE (card.stands (card.elapsedSeconds()));
     expectBoxesMatchTheWholePaint (card, [&] (juce::Graphics& g) { card.paint (g); });
-    const int made = card.pictureRenders;
+    const int made = card.picture.renders;
     EXPECT_EQ (made, 1);
     const auto whole = card.getLocalBounds();
     for (int frame = 0; frame < 60; ++frame)
@@ -107,7 +107,7 @@ TEST (CardBackdrop, AStandingDialogueCardIsMadeOnceAndOnlyItsMarkerMoves)
         EXPECT_LT (area.getWidth() * area.getHeight(), whole.getWidth() * whole.getHeight() / 200);
         paintComponent (card);
     }
-    EXPECT_EQ (card.pictureRenders, made);
+    EXPECT_EQ (card.picture.renders, made);
 }
 
 // The room's repaint ticks drive a standing card's marker, so it is repainted in the room's paints and
