@@ -14,6 +14,7 @@
 namespace vant::test
 {
 void setWindowMapped (juce::Component& c, bool mapped); // WindowMapping.cpp
+bool settleWindowPaints (juce::Component& c);
 }
 
 namespace
@@ -198,7 +199,8 @@ TEST (RoomRepaint, AViewWhoseWindowIsUnmappedIsNotPaintedOverTwoSecondsOfTicks)
     setWindowMapped (*view, false);
     ASSERT_TRUE (pumpUntil ([&] { return ! view->isOnScreen(); }, 20000)) << "the unmapped window still counts as shown";
     EXPECT_FALSE (view->isTimerRunning());
-    drainMessages();
+    // A paint the window system asked for before the unmap (the first expose) may still be on its way.
+    ASSERT_TRUE (settleWindowPaints (window));
     const int paints = recorder->paints, requests = recorder->requests;
     for (int i = 0; i < 125; ++i) // two seconds of 16 ms ticks, as the timer would call them
     {
