@@ -540,10 +540,11 @@ TEST (DefaultSound, ChangingTheModelRateDoesNotClick)
 
 // A 25 Hz tone at -20 dBFS (below a guitar's lowest string): above 2 kHz the output should hold nothing
 // but the faint top of its harmonics, on average under -90 dB of the output's power and in no 5 ms
-// stretch above -80 dB (the circuits give -107..-123 dB). Disabled until the left amplifier's model is
-// trained again with tones down to 20 Hz: on its own it answers a 25 Hz tone with a burst every cycle
-// (-77 / -68 dB here for the default tone, -54 / -49 dB for the pushed one; the right model is at
-// -123 dB), and a short fine-tune made it worse.
+// stretch above -80 dB (the circuits give -107..-123 dB). Disabled until two models are trained again
+// with tones down to 20 Hz: the left amplifier's answers a 25 Hz tone with a burst every cycle (-77 /
+// -68 dB here for the default tone; the right model is at -123 dB), and at the top of its knob the
+// drive's does too (the pushed tone keeps -54 / -46 dB with the right model in both amplifier places).
+// Fine-tunes that cleared the left model's burst also took 2 dB off the tone's presence peak.
 TEST (DefaultSound, DISABLED_ALow25HzToneMakesNoBurstsAboveTwoKilohertz)
 {
     const auto set = embeddedSet();

@@ -32,18 +32,44 @@ void setWindowMapped (juce::Component& c, bool mapped)
     x11->xFlush (display);
 }
 
-// Waits until no paint of the window is in flight at the window system and paints at once whatever
-// the toolkit still has waiting, so that paints counted afterwards are caused by what follows.
+// Waits until the window system has nothing left for the window (no event waiting to be read or
+// handled, no shared-memory paint in flight) and paints at once whatever the toolkit still has
+// waiting, so that paints counted afterwards are caused by what follows.
 bool settleWindowPaints (juce::Component& c)
 {
     auto* peer = c.getPeer();
-    if (peer == nullptr || juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
+    auto* x11 = juce::X11Symbols::getInstance();
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (peer == nullptr || x11 == nullptr || display == nullptr)
         return false;
     const auto window = windowOf (c);
-    const auto noneInFlight = [window] { return juce::XWindowSystem::getInstance()->getNumPaintsPendingForWindow (window) == 0; };
-    if (! drainMessages() || ! pumpUntil (noneInFlight, 20000))
-        return false;
-    peer->performAnyPendingRepaintsNow();
-    return pumpUntil (noneInFlight, 20000) && drainMessages();
+    const auto quiet = [&]
+    {
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            if (x11->xEventsQueued (display, QueuedAfterFlush) > 0)
+            {
+                // Events already read off the connection wait in the library's queue, where the
+                // toolkit looks only when the connection next has data: an event of no meaning to
+                // it, sent to the window, wakes it to handle them all.
+                XEvent nudge {};
+                nudge.xclient.type = ClientMessage;
+                nudge.xclient.window = window;
+                nudge.xclient.format = 32;
+                nudge.xclient.message_type = x11->xInternAtom (display, "VANT_TEST_NUDGE", False);
+                x11->xSendEvent (display, window, False, NoEventMask, &nudge);
+                x11->xFlush (display);
+                return false;
+            }
+        }
+        return juce::XWindowSystem::getInstance()->getNumPaintsPendingForWindow (window) == 0;
+    };
+    for (int round = 0; round < 2; ++round) // the second round lands the paint the first one started
+    {
+        if (! drainMessages() || ! pumpUntil (quiet, 20000))
+            return false;
+        peer->performAnyPendingRepaintsNow();
+    }
+    return pumpUntil (quiet, 20000) && drainMessages();
 }
 } // namespace vant::test
