@@ -9,6 +9,7 @@ import zbm
 TRAIN_SEED = {"drive": 101, "ampL": 202, "ampR": 303}
 # Extra sine sweeps for training only: the sweep is the hardest input for the drive model.
 SWEEP_SEED = {"drive": 5101, "ampL": 5202, "ampR": 5303}
+LOW_SEED = {"drive": 6101, "ampL": 6202, "ampR": 6303}
 HELDOUT_SEED = {"drive": 1101, "ampL": 1202, "ampR": 1303}
 
 
@@ -149,6 +150,55 @@ def make_sweeps(model, clips, seconds, seed, rate=guitar.RATE):
         else:
             xs.append(x[:, None])
             ys.append(circuits.amplifier(x, model, rate))
+    return np.stack(xs).astype(np.float32), np.stack(ys).astype(np.float32)
+
+
+# Sub-bass tones, training only: a 25 Hz tone made the left amplifier's model flip its state sharply just
+# after every zero crossing (a broadband burst at -62 dB above 2 kHz once per cycle), and the drive's model
+# at the top of its knob do the same, a place the guitar clips and the few tone ramps that low hardly ask
+# about.
+LOW_HZ = (20.0, 60.0)
+LOW_DB = (-40.0, 0.0)
+
+
+def low_tone(rng, seconds, note_share=0.5):
+    """A steady sub-bass tone or a slow sweep across 20..60 Hz, its peak gliding between two levels in
+    -40..0 dBFS; note_share of them with a plucked note (-30..-6 dBFS) on top, as a bass string under a
+    chord."""
+    n = int(seconds * guitar.RATE)
+    t = np.arange(n) / guitar.RATE
+    if rng.random() < 0.5:
+        freq = np.full(n, np.exp(rng.uniform(*np.log(LOW_HZ))))
+    else:
+        freq = np.exp(np.linspace(*rng.uniform(*np.log(LOW_HZ), 2), n))
+    phase = 2 * np.pi * np.cumsum(freq) / guitar.RATE + rng.uniform(0, 2 * np.pi)
+    x = 10.0 ** (np.linspace(*rng.uniform(*LOW_DB, 2), n) / 20.0) * np.sin(phase)
+    if rng.random() < note_share:
+        note = guitar.pluck(rng, rng.choice(guitar.OPEN_STRINGS) * 2.0 ** (rng.integers(0, 13) / 12), seconds)
+        start = rng.integers(0, n // 2)
+        x[start:] += 10.0 ** (rng.uniform(-30.0, -6.0) / 20.0) * note[:n - start]
+    return x
+
+
+def make_lows(model, clips, seconds, seed, rate=guitar.RATE, note_share=0.5):
+    """Training-only sub-bass clips (low_tone): for the drive with make()'s knob tracks, and a share of them
+    pushed past full scale as the input trim pushes them; for an amplifier a third of them through the drive
+    circuit at a random knob as the chain hands them on. Returns the same shapes as make()."""
+    rng = np.random.default_rng(seed)
+    n = int(seconds * guitar.RATE)
+    xs, ys = [], []
+    for _ in range(clips):
+        x = low_tone(rng, seconds, note_share)
+        if model == "drive":
+            x, k = front(pushed(rng, x), rate), at_rate(knob_track(rng, n), rate)
+            xs.append(np.stack([x, k], 1))
+            ys.append(circuits.drive_pedal(x, k, rate))
+            continue
+        if rng.random() < 1.0 / 3.0:
+            x = drive_out(x, rng.uniform(0.24, 1.0), rate)
+        x = front(x, rate)
+        xs.append(x[:, None])
+        ys.append(circuits.amplifier(x, model, rate))
     return np.stack(xs).astype(np.float32), np.stack(ys).astype(np.float32)
 
 

@@ -163,6 +163,47 @@ def make_data(args):
     return x_tr, y_tr, x_va, y_va
 
 
+def add_lows(args, x_tr, y_tr):
+    """The training clips with --lows sub-bass clips appended (in phases), and a mask of the clips whose
+    targets must stay the circuits' (the sub-bass ones)."""
+    circuit = np.zeros(len(x_tr), bool)
+    if not args.lows:
+        return x_tr, y_tr, circuit
+    xl, yl = dataset.make_lows(args.model, args.lows, 2.0, dataset.LOW_SEED[args.model], args.rate, args.low_notes)
+    xl, yl = phases(xl, args.rate), phases(yl, args.rate)
+    return np.concatenate([x_tr, xl]), np.concatenate([y_tr, yl]), np.concatenate([circuit, np.ones(len(xl), bool)])
+
+
+# A second difference, 40 dB per decade: 2 kHz and up weigh about 10^7 times more than 25 Hz.
+def second_difference(v):
+    return v[:, 2:] - 2.0 * v[:, 1:-1] + v[:, :-2]
+
+
+def high_band_ratio(err, target):
+    """Per window, the error's second difference against the target's, with a floor at -90 dB of the
+    window's power: a burst the target does not have counts once it passes about -90 dB of the signal,
+    wherever the target carries little high band of its own (a sub-bass tone)."""
+    e, t = second_difference(err), second_difference(target)
+    floor = 1e-9 * (target ** 2).sum(1) + 1e-12 * target.shape[1]
+    return ((e ** 2).sum(1) / ((t ** 2).sum(1) + floor)).mean()
+
+
+LOW_PROBES = ((25.0, 0.1), (25.0, 0.4), (40.0, 0.3))
+
+
+def low_burst_db(net):
+    """Above 2 kHz against the whole output, in dB, for each of LOW_PROBES (a 1 s tone at the chain rate, its
+    last 0.75 s), what the sub-bass clips are meant to bring down."""
+    from scipy import signal
+    rate = dataset.guitar.RATE
+    sos = signal.butter(8, 2000.0, "highpass", fs=rate, output="sos")
+    t = np.arange(rate) / rate
+    x = np.stack([a * np.sin(2 * np.pi * f * t) for f, a in LOW_PROBES]).astype(np.float32)
+    y = predict(net, np.stack([dataset.front(v, rate) for v in x])[:, :, None])
+    h = signal.sosfilt(sos, y, axis=1)[:, rate // 4:]
+    return [round(float(10 * np.log10(np.mean(a ** 2) / np.mean(b ** 2))), 1) for a, b in zip(h, y[:, rate // 4:])]
+
+
 def cached_data(args):
     """make_data, kept in --cache under a name from the clip counts and the generators' own source, so
     several trainings on the same data make it once (the circuits at 16x take minutes)."""
@@ -186,11 +227,14 @@ def cached_data(args):
     return data
 
 
-def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1):
+def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=0.0, everywhere=False):
     """The written model at path stepped on the clips x (per phase, as the engine steps it) in place of
     the circuits' targets y, except on clips that go past full scale or carry more than low_share of
-    their energy below low_hz: a smaller model then keeps the sound of the larger one where that one is
-    right, and learns the circuits where it was not (pushed tones and the lowest notes)."""
+    their energy below low_hz, or are marked in keep: a smaller model then keeps the sound of the larger one
+    where that one is right, and learns the circuits where it was not (pushed tones and the lowest notes).
+    With split_hz, the clips in keep take the teacher below split_hz and the circuits above (a zero-phase
+    split, so the two bands add up exactly): the sub-bass tones keep the response the teacher gives them and
+    lose only a high band the circuits do not have."""
     w = zbm.read_zbm(path)
     teacher = Net(x.shape[2], w[1].shape[1])
     load_into(teacher, path)
@@ -201,8 +245,17 @@ def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1):
     f = np.fft.rfftfreq(x.shape[1], 1.0 / dataset.guitar.RATE)
     low = spec[:, (f > 0) & (f < low_hz)].sum(1) / np.maximum(spec.sum(1), 1e-30)
     circuit = (np.abs(x[:, :, 0]).max(1) > 1.0) | (low > low_share)
+    if everywhere:
+        circuit[:] = False
+    if keep is not None:
+        circuit |= keep
     print(f"teacher targets on {int((~circuit).sum())} of {len(x)} clips", flush=True)
-    return np.where(circuit[:, None], y, out)
+    mixed = np.where(circuit[:, None], y, out)
+    if split_hz > 0 and keep is not None and keep.any():
+        from scipy import signal
+        sos = signal.butter(4, split_hz, "lowpass", fs=dataset.guitar.RATE, output="sos")
+        mixed[keep] = y[keep] + signal.sosfiltfilt(sos, out[keep] - y[keep], axis=1).astype(np.float32)
+    return mixed
 
 
 def shrink_into(net, path, x, rate):
@@ -256,6 +309,17 @@ def main():
                     help="a written model whose output replaces the targets of unpushed, not low clips")
     ap.add_argument("--shrink", default=None,
                     help="start from a written larger model: its --hidden most active units kept")
+    ap.add_argument("--lows", type=int, default=0, help="extra training-only sub-bass clips (dataset.make_lows)")
+    ap.add_argument("--high-weight", type=float, default=0.0,
+                    help="weight of the per-window high-band ratio (second differences), against bursts")
+    ap.add_argument("--low-notes", type=float, default=0.5, help="share of the sub-bass clips with a note on top")
+    ap.add_argument("--teacher-everywhere", action="store_true",
+                    help="the teacher's targets on pushed and low clips too (only the sub-bass clips keep the circuits')")
+    ap.add_argument("--low-split", type=float, default=0.0,
+                    help="with --teacher, the sub-bass clips' targets: the teacher below this, the circuits above (Hz)")
+    ap.add_argument("--keep", choices=["best", "last"], default="best",
+                    help="write the state with the best held-out ratio, or the last one")
+    ap.add_argument("--snapshots", default=None, help="folder for the model written at each evaluation")
     ap.add_argument("--quiet-weight", type=float, default=0.0,
                     help="weight of the mean per-window ratio, which counts quiet playing as much as loud")
     args = ap.parse_args()
@@ -266,8 +330,10 @@ def main():
     t0 = time.time()
     x_tr, y_tr, x_va, y_va = cached_data(args)
     x_tr, y_tr = phases(x_tr, args.rate), phases(y_tr, args.rate)
+    x_tr, y_tr, circuit = add_lows(args, x_tr, y_tr)
     if args.teacher:
-        y_tr = teacher_targets(args.teacher, x_tr, y_tr)
+        y_tr = teacher_targets(args.teacher, x_tr, y_tr, keep=circuit, split_hz=args.low_split,
+                               everywhere=args.teacher_everywhere)
         y_va = unphases(teacher_targets(args.teacher, phases(x_va, args.rate), phases(y_va, args.rate)), args.rate)
     print(f"data {time.time() - t0:.1f} s: train {x_tr.shape}, held-out {x_va.shape}", flush=True)
 
@@ -321,6 +387,8 @@ def main():
                 # Windows below -50 dBFS RMS are measured against -50 dBFS, so silence stays bounded.
                 floor = args.chunk * 1e-5
                 loss = loss + args.quiet_weight * (err.sum(1) / ((t ** 2).sum(1) + floor)).mean()
+            if args.high_weight > 0:
+                loss = loss + args.high_weight * high_band_ratio(pred - t, t)
             opt.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
@@ -329,9 +397,15 @@ def main():
         if evaluation_due():
             last_eval = time.time()
             e = chain_esr(on_phases(lambda v: predict(net, v), x_va, args.rate), y_va, args.rate)
+            lows = ""
+            if args.rate == dataset.guitar.RATE and args.model != "drive":
+                lows = f" low tones above 2 kHz {low_burst_db(net)} dB"
             print(f"{time.time() - start:6.0f} s step {step} lr {lr:.2e} loss {loss.item():.4f} "
-                  f"held-out ESR {e:.5f}", flush=True)
-            if e < best:
+                  f"held-out ESR {e:.5f}{lows}", flush=True)
+            if args.snapshots:
+                os.makedirs(args.snapshots, exist_ok=True)
+                export(net, os.path.join(args.snapshots, f"{args.model}-{step}.zbm"))
+            if e < best or args.keep == "last":
                 best = e
                 best_state = {k: v.clone() for k, v in net.state_dict().items()}
     if best_state is not None:
