@@ -116,7 +116,8 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     syncControlsFromEngine();
 
     setBounds (getX(), getY(), 1520, 840);
-    startTimer (100);
+    lastVersionCheckMs = lastAutosaveMs = ZB::UiClock::nowMs();
+    startTimer (tickMs);
 
     addChildComponent (guide);
     bindLateSwitches();

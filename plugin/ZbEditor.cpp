@@ -177,7 +177,7 @@ void ZbEditor::handleAsyncUpdate()
 
 void ZbEditor::paintOverChildren (juce::Graphics&)
 {
-    if (getTimerInterval() == offScreenTickMs && ! catchUpPending)
+    if (ready && getTimerInterval() != tickMs && ! catchUpPending)
     {
         catchUpPending = true;
         triggerAsyncUpdate();
@@ -187,8 +187,12 @@ void ZbEditor::paintOverChildren (juce::Graphics&)
 void ZbEditor::setTickRate()
 {
     const auto* view = roomEditor != nullptr && splash == nullptr ? roomEditor->view.get() : nullptr;
-    const int interval = view != nullptr && ! view->isOnScreen() ? offScreenTickMs : tickMs;
-    if (getTimerInterval() != interval)
+    int interval = tickMs;
+    if (view != nullptr && ! view->isOnScreen())
+        interval = sizeSavePending ? offScreenTickMs : 0;
+    if (interval == 0)
+        stopTimer();
+    else if (getTimerInterval() != interval)
         startTimer (interval);
 }
 
