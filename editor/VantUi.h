@@ -195,7 +195,9 @@ public:
     std::unique_ptr<VantView> view; // the guitar room
     std::unique_ptr<OfficeView> office; // the office
     Guide guide;                        // the first-run hint and the dialogue card
-    SupportCard supportCard;
+    // Made when the user first opens it: each of its text fields listens to the mouse on the whole
+    // desktop, which makes the toolkit ask the window system for the pointer ten times a second.
+    std::unique_ptr<SupportCard> supportCard;
     UpdateCard updateCard;
     // The fireplace's ember glow: a hidden child (no room picture shows a fireplace yet); hidden, it
     // runs no timer.

@@ -266,7 +266,8 @@ void VantUi::resized()
         office->setBounds (all);
     guide.setBounds (all);
     helpMap.setBounds (all);
-    supportCard.setBounds (all);
+    if (supportCard != nullptr)
+        supportCard->setBounds (all);
     updateCard.setBounds (all);
     popup.setBounds (all);
 }
