@@ -219,6 +219,8 @@ void ZbEditor::resized()
         triggerAsyncUpdate();
     sizeSavePending = true;
     lastResizeMs = ZB::UiClock::nowMs();
+    if (! isTimerRunning())
+        startTimer (offScreenTickMs); // stopped off screen: the window file still gets written
     // The host keeps the size with the project: a size the user changed is non-parameter state. The
     // window's opening (the host fitting its window, our fit to the display) keeps the new size without
     // telling the host, so an unchanged project does not ask to be saved.

@@ -236,6 +236,12 @@ TEST_F (Editor, OffScreenTheTickStopsAndAPaintCatchesUpAtOnce)
     editor->timerCallback();
     EXPECT_FALSE (editor->sizeSavePending);
     EXPECT_EQ (editor->tickInterval(), 0) << "nothing left to do off screen: no tick";
+    editor->setSize (900, 497); // the host resizes the hidden window: the file is written all the same
+    EXPECT_EQ (editor->tickInterval(), ZbEditor::offScreenTickMs);
+    editor->lastResizeMs -= ZbEditor::saveDelayMs;
+    editor->timerCallback();
+    EXPECT_FALSE (editor->sizeSavePending);
+    EXPECT_EQ (editor->tickInterval(), 0);
 
     // The host sets a state while the window is hidden, then the window is painted again: the tick
     // follows the paint at once, not a quarter of a second later.
