@@ -69,7 +69,6 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     openPage = [] (const juce::String& url) { return vant::platform::openUrl (url); };
     installerHooks = ZB::Updater::defaultLaunchHooks();
 
-    addChildComponent (supportCard);
     addChildComponent (updateCard);
     addChildComponent (*office);
     addChildComponent (fire); // hidden: no room picture shows a fireplace, and hidden it runs no timer
@@ -116,7 +115,8 @@ VantUi::VantUi (vant::VantCore& c, bool plugin, const Environment& environment)
     syncControlsFromEngine();
 
     setBounds (getX(), getY(), 1520, 840);
-    startTimer (100);
+    lastVersionCheckMs = lastAutosaveMs = ZB::UiClock::nowMs();
+    startTimer (tickMs);
 
     addChildComponent (guide);
     bindLateSwitches();

@@ -26,7 +26,7 @@
 // hidden JUCE controls, shows status notes and message cards, keeps "last.xml" current in the
 // standalone program, runs its 100 ms tick and answers F1 and Escape. One per VantCore; the core must
 // outlive it. Message thread only; every ToneParams write is an atomic exchange.
-class VantUi : public juce::Component, public juce::Timer
+class VantUi : public juce::Component, public juce::Timer, private juce::AsyncUpdater
 {
 public:
     // What construction takes from the process. fromProcess asks JUCE; tests build their own so the
@@ -47,7 +47,12 @@ public:
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
-    void timerCallback() override; // the 100 ms tick
+    void timerCallback() override; // the 100 ms tick (1 s while nothing of the editor is on screen)
+    // A paint while the tick runs slowly: the tick runs at once after it and takes its frame rate
+    // again, so an editor shown again shows the current meters, lamps and cards straight away.
+    void paintOverChildren (juce::Graphics&) override;
+    // Whether the room or the office, whichever the editor shows, is on screen (as its watcher last saw).
+    bool isOnScreen() const;
 
     bool isRoomIdle() const;
     void tickGuide();
@@ -190,12 +195,16 @@ public:
     std::unique_ptr<VantView> view; // the guitar room
     std::unique_ptr<OfficeView> office; // the office
     Guide guide;                        // the first-run hint and the dialogue card
-    SupportCard supportCard;
+    // Made when the user first opens it: each of its text fields listens to the mouse on the whole
+    // desktop, which makes the toolkit ask the window system for the pointer ten times a second.
+    std::unique_ptr<SupportCard> supportCard;
     UpdateCard updateCard;
     // The fireplace's ember glow: a hidden child (no room picture shows a fireplace yet); hidden, it
     // runs no timer.
     FireCanvas fire;
-    int versionCheckTicks = 0, autosaveTicks = 0;
+    // When the tick last ran the daily version check and the autosave (user-interface clock, ms).
+    juce::uint32 lastVersionCheckMs = 0, lastAutosaveMs = 0;
+    bool catchUpPending = false; // a paint asked for a tick at once
     juce::String lastSavedState;
     bool officeShown = false, officeBuilt = false;
     HelpMap helpMap; // the help overlay
@@ -217,11 +226,16 @@ public:
     // The start-up switches' delayed steps (the view, the help map); destroying the editor cancels them.
     ZB::OwnedDelay startViewStep, helpMapStep;
 
-    // Tick counts at which the tick runs its daily version check and its autosave.
-    static constexpr int versionCheckEvery = 864000; // 24 h of 100 ms ticks
-    static constexpr int autosaveEvery = 20;          // 2 s
+    // Elapsed time after which the tick runs its daily version check and its autosave.
+    static constexpr juce::uint32 versionCheckEveryMs = 24u * 60u * 60u * 1000u; // a day
+    static constexpr juce::uint32 autosaveEveryMs = 2000;
+    // The tick's interval while the editor is on screen, and while nothing of it is (the autosave and
+    // the version check keep their times within a second; a paint brings the frame rate back).
+    static constexpr int tickMs = 100, hiddenTickMs = 1000;
 
 private:
+    void handleAsyncUpdate() override; // the tick a paint asked for
+    void setTickRate();                // tickMs or hiddenTickMs, from whether the editor is on screen
     void setUpControls();
     void bindControlsToRoom();
     void bindLateSwitches();

@@ -34,7 +34,6 @@ void VantUi::installCallbacks()
     room.onHelp = [this] { toggleHelpMap(); };
     room.onAnyMouseDown = [this] (const juce::MouseEvent&) { clickAway(); };
     room.onNoteAction = [this] (bool first) { noteAction (first); };
-    supportCard.onClose = [this] { supportCard.setVisible (false); };
     updateCard.onInstallNow = [this] { verifyThenInstall(); };
     updateCard.onInstallNextTime = [this] { scheduleInstallOnNextStart(); };
     updateCard.onNotYet = [this] {
@@ -152,14 +151,22 @@ void VantUi::installOverlayCallbacks()
 
 void VantUi::openSupportCard()
 {
-    supportCard.statusText = {};
-    supportCard.ticket = 0;
+    if (supportCard == nullptr)
+    {
+        supportCard = std::make_unique<SupportCard>();
+        supportCard->onClose = [this] { supportCard->setVisible (false); };
+        addChildComponent (*supportCard);
+        supportCard->setBounds (getLocalBounds());
+    }
+    auto& card = *supportCard;
+    card.statusText = {};
+    card.ticket = 0;
     // A ticket still on its way keeps the card busy: a second send would wait for the first's thread.
-    supportCard.setVisible (true);
-    supportCard.resized();
-    supportCard.subjectField.grabKeyboardFocus();
-    supportCard.repaint();
-    supportCard.toFront (true);
+    card.setVisible (true);
+    card.resized();
+    card.subjectField.grabKeyboardFocus();
+    card.repaint();
+    card.toFront (true);
 }
 
 bool VantUi::deleteToneFile (const juce::File& file)

@@ -28,11 +28,13 @@ void VantUi::setSuspended (bool suspend)
     if (suspend)
     {
         stopTimer();
+        cancelPendingUpdate();
+        catchUpPending = false;
         engine->params.delayHold.exchange (false);
         core->tuner.active.store (false);
     }
     else
     {
-        startTimer (100);
+        startTimer (tickMs); // the first tick takes the slow rate if the new window is not on screen
     }
 }

@@ -3,6 +3,7 @@
 #include "editor/VantUi.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -53,14 +54,16 @@ void VantUi::timerCallback()
         }
     }
 
-    if (++versionCheckTicks >= versionCheckEvery)
+    // Elapsed time, not a count of ticks: the tick runs slowly while the editor is off screen.
+    const auto now = ZB::UiClock::nowMs();
+    if (now - lastVersionCheckMs >= versionCheckEveryMs)
     {
-        versionCheckTicks = 0;
+        lastVersionCheckMs = now;
         core->startUpdateCheck();
     }
-    if (++autosaveTicks >= autosaveEvery)
+    if (now - lastAutosaveMs >= autosaveEveryMs)
     {
-        autosaveTicks = 0;
+        lastAutosaveMs = now;
         autosaveLastState();
     }
 
@@ -74,6 +77,39 @@ void VantUi::timerCallback()
         view->gateReduction.exchange (silent ? 0.0f : juce::jlimit (0.0f, 1.0f, engine->gateReduction.load()));
         setPedalLamps();
     }
+    setTickRate();
+}
+
+bool VantUi::isOnScreen() const
+{
+    if (officeShown && office != nullptr)
+        return office->onScreen();
+    return view == nullptr || view->isOnScreen();
+}
+
+void VantUi::setTickRate()
+{
+    // A suspended editor (no plug-in window holds it) runs no tick at all.
+    if (! isTimerRunning())
+        return;
+    const int interval = isOnScreen() ? tickMs : hiddenTickMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+void VantUi::paintOverChildren (juce::Graphics&)
+{
+    if (getTimerInterval() == hiddenTickMs && ! catchUpPending)
+    {
+        catchUpPending = true;
+        triggerAsyncUpdate();
+    }
+}
+
+void VantUi::handleAsyncUpdate()
+{
+    if (std::exchange (catchUpPending, false) && isTimerRunning())
+        timerCallback();
 }
 
 void VantUi::setPedalLamps()
@@ -230,7 +266,8 @@ void VantUi::resized()
         office->setBounds (all);
     guide.setBounds (all);
     helpMap.setBounds (all);
-    supportCard.setBounds (all);
+    if (supportCard != nullptr)
+        supportCard->setBounds (all);
     updateCard.setBounds (all);
     popup.setBounds (all);
 }

@@ -177,7 +177,7 @@ void ZbEditor::handleAsyncUpdate()
 
 void ZbEditor::paintOverChildren (juce::Graphics&)
 {
-    if (getTimerInterval() == offScreenTickMs && ! catchUpPending)
+    if (ready && getTimerInterval() != tickMs && ! catchUpPending)
     {
         catchUpPending = true;
         triggerAsyncUpdate();
@@ -187,8 +187,12 @@ void ZbEditor::paintOverChildren (juce::Graphics&)
 void ZbEditor::setTickRate()
 {
     const auto* view = roomEditor != nullptr && splash == nullptr ? roomEditor->view.get() : nullptr;
-    const int interval = view != nullptr && ! view->isOnScreen() ? offScreenTickMs : tickMs;
-    if (getTimerInterval() != interval)
+    int interval = tickMs;
+    if (view != nullptr && ! view->isOnScreen())
+        interval = sizeSavePending ? offScreenTickMs : 0;
+    if (interval == 0)
+        stopTimer();
+    else if (getTimerInterval() != interval)
         startTimer (interval);
 }
 
@@ -215,6 +219,8 @@ void ZbEditor::resized()
         triggerAsyncUpdate();
     sizeSavePending = true;
     lastResizeMs = ZB::UiClock::nowMs();
+    if (! isTimerRunning())
+        startTimer (offScreenTickMs); // stopped off screen: the window file still gets written
     // The host keeps the size with the project: a size the user changed is non-parameter state. The
     // window's opening (the host fitting its window, our fit to the display) keeps the new size without
     // telling the host, so an unchanged project does not ask to be saved.

@@ -61,8 +61,10 @@ public:
     static constexpr int minWidth = 570, minHeight = 315, maxWidth = 3040, maxHeight = 1680;
     static constexpr juce::uint32 saveDelayMs = 750; // after the last resize step
     static constexpr int displayCheckTicks = 15;     // of 33 ms
-    // The tick's interval: 33 ms while the room is on screen or being built, 250 ms while the room's
-    // window is hidden, minimised or unmapped (it still follows the host's state and the window file).
+    // The tick's interval: 33 ms while the room is on screen or being built. While the room's window is
+    // hidden, minimised or unmapped the tick stops (0): nothing it follows can be seen, and the paint of
+    // a window shown again brings it back at once. Only a window-file write still waiting keeps it at
+    // 250 ms until the file is written.
     static constexpr int tickMs = 33, offScreenTickMs = 250;
     int tickInterval() const { return getTimerInterval(); }
     // After opening, the host fits its window and the editor fits the display: resizes within this
@@ -92,7 +94,7 @@ private:
     void lightRoomNow();
     // Whether the resize under way is the user's (the host is told of those only).
     bool isUsersResize() const;
-    void setTickRate(); // tickMs or offScreenTickMs, from whether the room is on screen
+    void setTickRate(); // tickMs, offScreenTickMs or stopped, from whether the room is on screen
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZbEditor)
 };

@@ -34,7 +34,17 @@ void VisualActivity::checkWindowNow()
         return;
     windowShown = shown;
     showing = nowShowing;
+    setCheckRate();
     notify();
+}
+
+void VisualActivity::setCheckRate()
+{
+    if (! isTimerRunning())
+        return;
+    const int interval = windowShown ? windowCheckMs : hiddenWindowCheckMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void VisualActivity::noticePaint()

@@ -27,7 +27,9 @@ public:
     // counted as hidden is asked about at once.
     void noticePaint();
 
-    static constexpr int windowCheckMs = 250;
+    // How often the watcher asks: while the window is shown, and while the system hides it (a window
+    // mapped again is painted, and the paint asks at once; the slow check is only a backstop).
+    static constexpr int windowCheckMs = 250, hiddenWindowCheckMs = 2000;
 
     void componentMovedOrResized (bool wasMoved, bool wasResized) override;
     void componentPeerChanged() override;
@@ -38,6 +40,7 @@ public:
 private:
     void timerCallback() override { checkWindowNow(); }
     void toolkitChanged();
+    void setCheckRate(); // windowCheckMs or hiddenWindowCheckMs, while the checks run
     void notify();
 
     juce::Component& watched;

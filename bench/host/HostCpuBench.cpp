@@ -4,7 +4,8 @@
 // measures, over a stretch of wall time, the CPU time of the message thread (this thread, where the
 // editor lives) and of the whole process, in percent of one core: the editor shown at two sizes,
 // the window hidden by the host, the window unmapped behind the editor's back (as a host that hides
-// its plug-in windows itself, or a window manager that minimises one), and the editor closed.
+// its plug-in windows itself, or a window manager that minimises one), and the editor closed; and
+// how often a second the message thread woke (a count the machine's load does not inflate).
 //
 // Needs a display (run under xvfb-run -s "-screen 0 1920x1080x24"); it uses a private HOME.
 // VANT_BENCH_SECONDS sets the measured stretch (default 10 s).
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <thread>
@@ -161,10 +163,30 @@ struct HostSide
     bool openedOnce = false;
 };
 
+// The host side lives from the first row to the end of main, not in a static: the plug-in library's
+// own statics (made when its editor first builds the room) go at exit before a static made earlier,
+// and the processor's kept room editor still uses them when the instance is released.
+std::unique_ptr<HostSide>& hostSlot()
+{
+    static std::unique_ptr<HostSide> side;
+    return side;
+}
+
 HostSide& host()
 {
-    static HostSide side;
-    return side;
+    auto& side = hostSlot();
+    if (side == nullptr)
+        side = std::make_unique<HostSide>();
+    return *side;
+}
+
+// The message thread's voluntary context switches so far: each is one wait for the next event, so
+// their rate counts the loop's wake-ups whatever the machine's load.
+double threadWakeUps()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return (double) usage.ru_nvcsw;
 }
 
 enum Row
@@ -184,7 +206,7 @@ void BM_PluginAtRest (benchmark::State& state, Row row)
         state.SkipWithError ("needs a display and the built plug-in");
         return;
     }
-    double thread = 0.0, process = 0.0;
+    double thread = 0.0, process = 0.0, wakeUps = 0.0;
     for (auto _ : state)
     {
         h.openEditor();
@@ -193,18 +215,25 @@ void BM_PluginAtRest (benchmark::State& state, Row row)
         h.openedOnce = true;
         h.setEditorSize (row == shownLarge ? 1426 : 1064, row == shownLarge ? 788 : 588);
         if (row == hidden)
+        {
             h.window.setVisible (false);
+            // JUCE queues the unmap without flushing it: a round trip on its connection sends it, as a
+            // host's own toolkit would soon after.
+            if (auto* peer = h.window.getPeer())
+                peer->isMinimised();
+        }
         if (row == unmapped)
             h.x.setMapped (h.windowHandle(), false);
         if (row == closed)
             h.closeEditor();
         runLikeAProgram (3000);
         const auto start = std::chrono::steady_clock::now();
-        const double t0 = threadCpuSeconds(), p0 = processCpuSeconds();
+        const double t0 = threadCpuSeconds(), p0 = processCpuSeconds(), w0 = threadWakeUps();
         runLikeAProgram ((int) (measuredSeconds() * 1000.0));
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         thread = 100.0 * (threadCpuSeconds() - t0) / wall;
         process = 100.0 * (processCpuSeconds() - p0) / wall;
+        wakeUps = (threadWakeUps() - w0) / wall;
         state.SetIterationTime (wall);
         if (row == unmapped)
             h.x.setMapped (h.windowHandle(), true);
@@ -214,6 +243,7 @@ void BM_PluginAtRest (benchmark::State& state, Row row)
     }
     state.counters["message_thread_pct"] = thread;
     state.counters["process_pct"] = process;
+    state.counters["thread_wakeups_per_s"] = wakeUps;
 }
 BENCHMARK_CAPTURE (BM_PluginAtRest, shown_1064x588, shown)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (BM_PluginAtRest, shown_1426x788, shownLarge)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
@@ -221,3 +251,14 @@ BENCHMARK_CAPTURE (BM_PluginAtRest, window_hidden, hidden)->Iterations (1)->UseM
 BENCHMARK_CAPTURE (BM_PluginAtRest, window_unmapped, unmapped)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (BM_PluginAtRest, editor_closed, closed)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    hostSlot().reset(); // before the plug-in library's statics go at exit
+    benchmark::Shutdown();
+    return 0;
+}

@@ -141,15 +141,26 @@ TEST_F (Callbacks, CardPopupCoreAndRecorderRows)
 {
     auto& editor = makeStandalone();
 
-    // Support card: its close hides it; opening it resets the form.
-    editor.supportCard.statusText = "Sent";
-    editor.supportCard.ticket = 12;
+    // Support card: made when first opened (its text fields poll the desktop's mouse), its close
+    // hides it, opening it again resets the form and keeps what was typed.
+    EXPECT_EQ (editor.supportCard, nullptr);
     editor.office->onSupport();
-    EXPECT_TRUE (editor.supportCard.isVisible());
-    EXPECT_TRUE (editor.supportCard.statusText.isEmpty());
-    EXPECT_EQ (editor.supportCard.ticket, 0);
-    editor.supportCard.onClose();
-    EXPECT_FALSE (editor.supportCard.isVisible());
+    ASSERT_NE (editor.supportCard, nullptr);
+    auto& support = *editor.supportCard;
+    EXPECT_TRUE (support.isVisible());
+    EXPECT_EQ (support.getBounds(), editor.getLocalBounds());
+    support.statusText = "Sent";
+    support.ticket = 12;
+    support.subjectField.setText ("No sound");
+    support.onClose();
+    EXPECT_FALSE (support.isVisible());
+    editor.office->onSupport();
+    EXPECT_EQ (editor.supportCard.get(), &support);
+    EXPECT_TRUE (support.isVisible());
+    EXPECT_TRUE (support.statusText.isEmpty());
+    EXPECT_EQ (support.ticket, 0);
+    EXPECT_EQ (support.subjectField.getText(), "No sound");
+    support.onClose();
 
     // Update card: the three buttons (where the system starts installers).
     editor.installerHooks.startsInstallers = true;

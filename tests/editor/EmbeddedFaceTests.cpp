@@ -74,7 +74,9 @@ TEST_F (EmbeddedFaceCards, CardsAndClockButtonsDrawInTheEmbeddedFaceInBothDelive
         EXPECT_LT (update.system, update.embedded - 0.1f);
 
         // The support card's title (22 px bold, white), above its e-mail field.
-        auto& support = editor.supportCard;
+        editor.office->onSupport();
+        ASSERT_NE (editor.supportCard, nullptr);
+        auto& support = *editor.supportCard;
         support.setBounds (editor.getLocalBounds());
         const auto supportImage = paintComponent (support);
         const auto field = support.emailField.getBounds().toFloat();

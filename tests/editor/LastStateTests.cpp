@@ -7,13 +7,20 @@ namespace
 using namespace vant;
 using namespace vant::test;
 
-using LastState = EditorFixture;
-
-void tick (VantUi& ui, int times)
+// The autosave waits on the user interface's clock: each tick here is 100 ms of a clock of the test's own.
+struct LastState : EditorFixture
 {
-    for (int i = 0; i < times; ++i)
-        ui.timerCallback();
-}
+    ZB::UiClock::ManualClock clock;
+
+    void tick (VantUi& ui, int times)
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            clock.advance (100.0);
+            ui.timerCallback();
+        }
+    }
+};
 
 TEST_F (LastState, FirstCheckIsTheBaselineThenChangesLandWithinTwoSeconds)
 {

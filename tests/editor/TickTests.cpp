@@ -1,5 +1,5 @@
-// The 100 ms tick driven directly: version check and autosave counts, meters and lamps, the mono
-// indicator and notice, the help-map follow-up; F1 and Escape; the room-idle rule.
+// The 100 ms tick driven directly: version check and autosave times, the slow tick off screen, meters
+// and lamps, the mono indicator and notice, the help-map follow-up; F1 and Escape; the room-idle rule.
 #include "VantUiFixture.h"
 
 namespace
@@ -9,23 +9,90 @@ using namespace vant::test;
 
 using Tick = EditorFixture;
 
-TEST_F (Tick, VersionCheckOnTheDailyTickAndAutosaveEveryTwentieth)
+TEST_F (Tick, VersionCheckOnceADayAndAutosaveEveryTwoSecondsOfTheClock)
 {
-    auto& editor = makePlugin();
+    ZB::UiClock::ManualClock clock;
+    auto& editor = makeStandalone();
     const int atStart = updateChecks; // the first check comes with the core's sound start
-    editor.versionCheckTicks = VantUi::versionCheckEvery - 2;
-    editor.timerCallback(); // tick 863999
-    EXPECT_EQ (updateChecks, atStart);
-    editor.timerCallback(); // tick 864000
-    EXPECT_EQ (updateChecks, atStart + 1);
-    EXPECT_EQ (editor.versionCheckTicks, 0);
+    auto saves = [&] { return editor.lastSavedState; };
 
-    editor.autosaveTicks = 0;
-    for (int i = 0; i < 19; ++i)
-        editor.timerCallback();
-    EXPECT_EQ (editor.autosaveTicks, 19);
+    // A day of the clock in slow steps (as the tick runs while nothing is on screen): one check.
+    const double day = 24.0 * 60.0 * 60.0 * 1000.0;
+    clock.advance (day - 1000.0);
     editor.timerCallback();
-    EXPECT_EQ (editor.autosaveTicks, 0);
+    EXPECT_EQ (updateChecks, atStart);
+    clock.advance (999.0);
+    editor.timerCallback();
+    EXPECT_EQ (updateChecks, atStart);
+    clock.advance (1.0);
+    editor.timerCallback();
+    EXPECT_EQ (updateChecks, atStart + 1);
+    editor.timerCallback(); // at once again: no second check
+    EXPECT_EQ (updateChecks, atStart + 1);
+
+    // Autosave: a change lands once two seconds have passed since the last check, however many
+    // ticks ran in between (here 100 ms ones, then none for a long stretch).
+    ASSERT_TRUE (editor.keepsLastState());
+    EXPECT_EQ (saves(), editor.lastStateText()); // the checks above took the baseline
+    clock.advance (2000.0);
+    editor.timerCallback(); // a check with nothing changed writes nothing
+    EXPECT_FALSE (lastXml().existsAsFile());
+    editor.driveKnob.setValue (0.41, juce::sendNotificationSync);
+    for (int i = 0; i < 19; ++i)
+    {
+        clock.advance (100.0);
+        editor.timerCallback();
+    }
+    EXPECT_FALSE (lastXml().existsAsFile()) << "1.9 s after the last check";
+    clock.advance (100.0);
+    editor.timerCallback();
+    ASSERT_TRUE (lastXml().existsAsFile());
+    EXPECT_EQ (saves(), editor.lastStateText());
+
+    editor.driveKnob.setValue (0.6, juce::sendNotificationSync);
+    lastXml().deleteFile();
+    clock.advance (60000.0);
+    editor.timerCallback();
+    EXPECT_TRUE (lastXml().existsAsFile()) << "one tick after a long gap saves at once";
+}
+
+TEST_F (Tick, OffScreenTheTickSlowsAndAPaintBringsItBack)
+{
+    auto& editor = makePlugin(); // in no window: nothing of it is on screen
+    ASSERT_TRUE (editor.isTimerRunning());
+    EXPECT_EQ (editor.getTimerInterval(), VantUi::tickMs);
+    editor.timerCallback();
+    EXPECT_EQ (editor.getTimerInterval(), VantUi::hiddenTickMs);
+
+    // A paint (the window shown again) runs the tick at once: the meters show the current level.
+    core->outputPeak = 0.3f;
+    editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_TRUE (editor.catchUpPending);
+    runLoop (50);
+    EXPECT_FALSE (editor.catchUpPending);
+    EXPECT_FLOAT_EQ (editor.view->outputLevel, 0.3f);
+
+    // Suspended (no plug-in window holds it): no tick at all, and a paint starts none.
+    editor.setSuspended (true);
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isTimerRunning());
+    editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_FALSE (editor.catchUpPending);
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    // On screen: the tick takes its frame rate again.
+    editor.setSuspended (false);
+    juce::Component window;
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.addAndMakeVisible (editor);
+    editor.timerCallback();
+    EXPECT_EQ (editor.getTimerInterval(), VantUi::tickMs);
+    editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_FALSE (editor.catchUpPending); // ticking at its rate: nothing to catch up
+    window.removeChildComponent (&editor);
 }
 
 TEST_F (Tick, MetersFollowTheTrimAndLampsTheOutput)

@@ -224,11 +224,24 @@ TEST_F (Editor, OpeningKeepsItsSizeWithoutTellingTheHostAndAUserResizeTellsIt)
     p().removeListener (&notices);
 }
 
-TEST_F (Editor, OffScreenTheTickRunsSlowlyAndAPaintCatchesUpAtOnce)
+TEST_F (Editor, OffScreenTheTickStopsAndAPaintCatchesUpAtOnce)
 {
     auto editor = openRoom(); // in no window: the room is off screen
+    // A window-file write still waiting keeps a slow tick until the file is written.
+    editor->sizeSavePending = true;
+    editor->lastResizeMs = ZB::UiClock::nowMs();
     editor->timerCallback();
     EXPECT_EQ (editor->tickInterval(), ZbEditor::offScreenTickMs);
+    editor->lastResizeMs -= ZbEditor::saveDelayMs;
+    editor->timerCallback();
+    EXPECT_FALSE (editor->sizeSavePending);
+    EXPECT_EQ (editor->tickInterval(), 0) << "nothing left to do off screen: no tick";
+    editor->setSize (900, 497); // the host resizes the hidden window: the file is written all the same
+    EXPECT_EQ (editor->tickInterval(), ZbEditor::offScreenTickMs);
+    editor->lastResizeMs -= ZbEditor::saveDelayMs;
+    editor->timerCallback();
+    EXPECT_FALSE (editor->sizeSavePending);
+    EXPECT_EQ (editor->tickInterval(), 0);
 
     // The host sets a state while the window is hidden, then the window is painted again: the tick
     // follows the paint at once, not a quarter of a second later.
@@ -240,6 +253,7 @@ TEST_F (Editor, OffScreenTheTickRunsSlowlyAndAPaintCatchesUpAtOnce)
     EXPECT_FALSE (editor->catchUpPending);
     EXPECT_FALSE (p().stateChanged.load());
     EXPECT_NEAR (editor->roomEditor->driveKnob.getValue(), 0.7, 1e-6);
+    EXPECT_EQ (editor->tickInterval(), 0); // still off screen
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";

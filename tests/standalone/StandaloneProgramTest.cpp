@@ -600,8 +600,15 @@ TEST_F (MainComponentAudio, WithoutAnyDeviceTheFirstRunOpensTheSetupDialog)
     EXPECT_TRUE (main->isSetupOpen()) << "the dialog, not the card, on a first run";
     EXPECT_FALSE (main->editor.popup.isVisible());
     EXPECT_EQ (main->statusText(), "Muted - no audio interface chosen yet. Click the meter box, or POWER.");
+    const juce::Component::SafePointer<juce::Component> dialog (main->setupDialog.getComponent());
     main->closeAudioSetup();
     EXPECT_FALSE (main->isSetupOpen());
+    // The dismissed dialog is deleted by a message of the toolkit's: let it land, or the dialog (and
+    // its window, with a timer of the toolkit's) would outlive the toolkit's timer thread at exit.
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (dialog != nullptr && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_EQ (dialog, nullptr);
 }
 
 TEST (MainComponentBlocks, OneAndNoOutputChannels)
