@@ -33,6 +33,17 @@ void VantoroApplication::initialise (const juce::String&)
     vant::platform::catchQuitSignals();
     quitSignalWatch.startTimer (100);
 
+    // Without a display there is nowhere to show the room (and centring a window would fail): say so
+    // and stop.
+    if (juce::Desktop::getInstance().isHeadless())
+    {
+        std::cerr << getApplicationName() << ": cannot open the display \""
+                  << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) << "\"; it stops." << std::endl;
+        setApplicationReturnValue (1);
+        quitAction();
+        return;
+    }
+
     // One program per user: a second start tells the first and leaves before any window exists. Only
     // another program holding the lock stops this one; any other reason the lock cannot be had (a
     // read-only folder, something else where the lock file should be) is told and the program runs.

@@ -51,7 +51,8 @@ TEST (BackgroundRequest, StopReleasesABlockedConnectAndDropsLaterResults)
                },
                [&calls] (int) { ++calls; });
     r.startThread();
-    juce::Thread::sleep (50);
+    // Stopped once the connect blocks (a stop before the job starts runs no job at all).
+    ASSERT_TRUE (vant::test::pumpUntil ([&] { return fake->connecting.load(); }, 20000));
     r.stop();
     EXPECT_FALSE (r.isBusy());
     EXPECT_TRUE (gotNull.load());

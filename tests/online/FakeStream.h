@@ -2,6 +2,7 @@
 
 #include "online/HttpStream.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -16,10 +17,12 @@ public:
     juce::int64 announced = -2; // -2: announce the body's size
     juce::StringPairArray headers;
     bool blockOnConnect = false;
+    std::atomic<bool> connecting { false }; // connect() has been called (set by the caller's thread)
 
     bool connect() override
     {
         std::unique_lock<std::mutex> lock (mutex);
+        connecting = true;
         if (blockOnConnect)
             woken.wait (lock, [this] { return cancelled; });
         return ! cancelled;

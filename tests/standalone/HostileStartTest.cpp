@@ -74,7 +74,9 @@ TEST (HostileStart, EveryStartUpFileHostileStillReachesTheRoomAndQuits)
         const bool reached = pumpUntil ([&] { return ! program.isRunning() || hasWindowNamed (screen.display, "Vantoro - audio setup"); },
                                         60000);
         const auto seconds = (double) (juce::Time::getMillisecondCounter() - started) / 1000.0;
-        ASSERT_TRUE (reached && program.isRunning()) << "the room was not reached within 60 s";
+        ASSERT_TRUE (reached && program.isRunning())
+            << (reached ? "the program ended before the room, exit code " + std::to_string (program.waitForExit (0))
+                        : std::string ("the room was not reached within 60 s"));
         std::cout << "[ MEASURE  ] " << what << ": the room in " << juce::String (seconds, 1) << " s" << std::endl;
         RecordProperty (("seconds to the room, " + what).toStdString(), juce::String (seconds, 1).toStdString());
 

@@ -335,6 +335,24 @@ TEST (StandaloneProgram, ProgramsUnderDifferentHomesBothRun)
     EXPECT_EQ (other.waitForExit (10000), 0);
 }
 
+// A display no server holds: the program says so and stops with 1 (it crashed putting up the audio
+// setup before).
+TEST (StandaloneProgram, WithoutADisplayItSaysSoAndStops)
+{
+    TempFolder home ("program-no-display");
+    makeHome (home.dir, false);
+    int number = 990;
+    while (number < 1100 && xserver::displayHeld (number))
+        ++number;
+    juce::StringPairArray env;
+    env.set ("DISPLAY", ":" + juce::String (number));
+    env.set ("HOME", home.dir.getFullPathName());
+    env.set ("JACK_DEFAULT_SERVER", "vant-no-such-server");
+    ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
+    ASSERT_TRUE (program.started());
+    EXPECT_EQ (program.waitForExit (30000), 1);
+}
+
 TEST (StandaloneProgram, FirstRunShowsTheDarkRoomAndTheSetupDialog)
 {
     TempFolder home ("program-first-run");
