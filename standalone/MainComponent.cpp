@@ -2,6 +2,8 @@
 
 #include "core/ToneState.h"
 
+#include <cmath>
+
 MainComponent::MainComponent (const juce::File& folder)
     : editor (core, false), settingsFolder (folder.getFullPathName().isNotEmpty() ? folder : vant::userDataFolder())
 {
@@ -24,8 +26,34 @@ MainComponent::~MainComponent()
         delete dialog;
     }
     stopTimer();
+    letClosedDeviceSettle();
     shutdownAudio();
     settings.closeFiles();
+}
+
+void MainComponent::noticeDeviceClosedBehindUs()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || device->isOpen())
+        deviceLostAtMs = 0.0;
+    else if (deviceLostAtMs == 0.0)
+        deviceLostAtMs = juce::Time::getMillisecondCounterHiRes();
+}
+
+void MainComponent::letClosedDeviceSettle()
+{
+    // The toolkit's JACK device hears of its server's death twice, from two of libjack's threads, and
+    // each call closes the device: the second may come just after the first, so a device freed at once
+    // is used after it is gone. A device its server closed is kept half a second before it is freed
+    // (the calls come within milliseconds of each other); it blocks only a quit or a rescan that
+    // follows the death at once.
+    noticeDeviceClosedBehindUs();
+    if (deviceLostAtMs == 0.0)
+        return;
+    const double graceMs = 500.0;
+    const double waitMs = deviceLostAtMs + graceMs - juce::Time::getMillisecondCounterHiRes();
+    if (waitMs > 0.0)
+        juce::Thread::sleep ((int) std::ceil (waitMs));
 }
 
 void MainComponent::resized()
@@ -80,6 +108,7 @@ void MainComponent::rescanForSavedDevice()
             continue;
         if (auto document = savedDeviceDocument())
         {
+            letClosedDeviceSettle(); // the device in use is replaced, and freed
             setAudioChannels (1, 2, document.get());
             audioAttached = true;
         }
@@ -89,6 +118,7 @@ void MainComponent::rescanForSavedDevice()
 
 void MainComponent::supervise()
 {
+    noticeDeviceClosedBehindUs();
     if (waitingForDevice)
     {
         mute();

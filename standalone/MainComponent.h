@@ -74,6 +74,11 @@ private:
     void timerCallback() override { supervise(); }
     void mute();
     void rescanForSavedDevice();
+    void noticeDeviceClosedBehindUs();
+    void letClosedDeviceSettle();
+    // When the open device was first seen closed without us closing it (its server died), in real
+    // milliseconds (libjack's threads keep real time, not the interface clock); 0 while none is.
+    double deviceLostAtMs = 0.0;
     bool settingsChecked = false, settingsUsable = false;
     std::unique_ptr<juce::XmlElement> savedDeviceDocument();
 

@@ -48,6 +48,7 @@ TEST (HostileStart, EveryStartUpFileHostileStillReachesTheRoomAndQuits)
 {
     VirtualScreen screen;
     ASSERT_TRUE (screen.waitUntilReady (5000));
+    ScreenWindows windows (screen.display);
     const std::optional<Hostile> runs[] = { std::nullopt, Hostile::fifo, Hostile::zeroLink, Hostile::folder,
                                             Hostile::hugeSparse };
     for (const auto& kind : runs)
@@ -71,7 +72,7 @@ TEST (HostileStart, EveryStartUpFileHostileStillReachesTheRoomAndQuits)
         ChildProgram program ({ VANT_STANDALONE_PROGRAM }, env);
         ASSERT_TRUE (program.started());
         // No audio interface is remembered, so the room opens with the first-run audio setup over it.
-        const bool reached = pumpUntil ([&] { return ! program.isRunning() || hasWindowNamed (screen.display, "Vantoro - audio setup"); },
+        const bool reached = pumpUntil ([&] { return ! program.isRunning() || windows.hasWindowNamed ("Vantoro - audio setup"); },
                                         60000);
         const auto seconds = (double) (juce::Time::getMillisecondCounter() - started) / 1000.0;
         ASSERT_TRUE (reached && program.isRunning())

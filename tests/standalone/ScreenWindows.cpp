@@ -24,25 +24,32 @@ bool titled (Display* connection, Window window, const juce::String& title)
 }
 } // namespace
 
-bool hasWindowNamed (const juce::String& display, const juce::String& title)
+ScreenWindows::ScreenWindows (const juce::String& display) : connection (XOpenDisplay (display.toRawUTF8())) {}
+
+ScreenWindows::~ScreenWindows()
 {
-    auto* connection = XOpenDisplay (display.toRawUTF8());
-    if (connection == nullptr)
+    if (connection != nullptr)
+        XCloseDisplay (static_cast<Display*> (connection));
+}
+
+bool ScreenWindows::hasWindowNamed (const juce::String& title)
+{
+    auto* display = static_cast<Display*> (connection);
+    if (display == nullptr)
         return false;
     auto* previous = XSetErrorHandler (ignoreError);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     bool found = false;
-    if (XQueryTree (connection, DefaultRootWindow (connection), &root, &parent, &children, &count) != 0)
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
     {
         for (unsigned int i = 0; i < count && ! found; ++i)
-            found = titled (connection, children[i], title);
+            found = titled (display, children[i], title);
         if (children != nullptr)
             XFree (children);
     }
-    XSync (connection, False);
+    XSync (display, False);
     XSetErrorHandler (previous);
-    XCloseDisplay (connection);
     return found;
 }
 } // namespace vant::test

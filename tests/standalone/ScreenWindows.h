@@ -8,6 +8,21 @@
 
 namespace vant::test
 {
-// True when a window with exactly this title is mapped on the display.
-bool hasWindowNamed (const juce::String& display, const juce::String& title);
+// One connection to the display, held while a test watches it: a poll every few milliseconds that
+// opened a connection each time kept the busy server's queue of new connections full, and the
+// program under test, opening its own, could be refused. Make it after the screen starts and let it
+// go before the screen stops.
+class ScreenWindows
+{
+public:
+    explicit ScreenWindows (const juce::String& display);
+    ~ScreenWindows();
+
+    // True when a window with exactly this title is mapped on the display.
+    bool hasWindowNamed (const juce::String& title);
+
+private:
+    void* connection = nullptr; // the X display
+    JUCE_DECLARE_NON_COPYABLE (ScreenWindows)
+};
 } // namespace vant::test
