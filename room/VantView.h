@@ -516,6 +516,9 @@ public:
         juce::ImagePixelData* source = nullptr;
     };
     std::map<juce::String, FittedSprite> roomKnobFrames;
+    // Each lamp patch resampled to the view once per fit (by view and name): a flicker then costs a
+    // blit at the lamp's opacity, not a resampling.
+    std::map<juce::String, FittedSprite> fittedLamps;
     FittedSprite grilleFitted;
     void drawFitted (juce::Graphics& g, FittedSprite& cache, const juce::Image& source, juce::Rectangle<int> sourceArea,
                      juce::Point<float> platePosition, int frame, float opacity);
