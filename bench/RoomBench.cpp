@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -145,9 +146,25 @@ BENCHMARK (BM_RoomLayer)->DenseRange (0, 8)->Unit (benchmark::kMicrosecond);
 
 namespace
 {
+// One decision and its paint, on its own so that an instruction count can take just these
+// (valgrind --tool=callgrind --toggle-collect='*decideAndPaint*').
+[[gnu::noinline]] juce::RectangleList<int> decideAndPaint (VantView& view, const std::function<juce::RectangleList<int>()>& decide,
+                                                           juce::Image& target)
+{
+    auto areas = decide();
+    if (! areas.isEmpty())
+    {
+        juce::Graphics g (target);
+        g.reduceClipRegion (areas);
+        view.paint (g);
+    }
+    return areas;
+}
+
 // The room at rest as the window draws it: one decision of the 16 ms tick (on the test clock, 32 ms
 // on) and the paint of what it asked for, clipped to those boxes, into an ARGB image as the window's
-// backing image is. The counters give the boxes and the pixels per decision.
+// backing image is. The counters give the boxes and the pixels per decision. A fixed count of
+// decisions (20 s of the room), so that runs and instruction counts compare.
 void BM_RoomAtRestDecision (benchmark::State& state)
 {
     ZB::UiClock::ManualClock clock;
@@ -178,17 +195,11 @@ void BM_RoomAtRestDecision (benchmark::State& state)
     juce::int64 boxes = 0, pixels = 0, decisions = 0;
     for (auto _ : state)
     {
-        const auto areas = decide();
+        const auto areas = decideAndPaint (view, decide, target);
         boxes += areas.getNumRectangles();
         for (const auto& r : areas)
             pixels += (juce::int64) r.getWidth() * r.getHeight();
         ++decisions;
-        if (! areas.isEmpty())
-        {
-            juce::Graphics g (target);
-            g.reduceClipRegion (areas);
-            view.paint (g);
-        }
         benchmark::ClobberMemory();
     }
     state.counters["boxes"] = (double) boxes / (double) juce::jmax ((juce::int64) 1, decisions);
@@ -196,5 +207,5 @@ void BM_RoomAtRestDecision (benchmark::State& state)
     state.SetLabel ((juce::String (view.getWidth()) + "x" + juce::String (view.getHeight()) + (closeUp ? " amp" : " room")).toStdString());
     view.setCachedComponentImage (nullptr);
 }
-BENCHMARK (BM_RoomAtRestDecision)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RoomAtRestDecision)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 })->Iterations (625)->Unit (benchmark::kMicrosecond);
 } // namespace

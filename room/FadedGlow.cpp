@@ -22,7 +22,7 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
         scale = 256;
     const juce::Image::BitmapData from (sprite, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData to (faded, juce::Image::BitmapData::writeOnly);
-    constexpr int bandRows = 8;
+    constexpr int bandRows = 32;
     int bandFirst = -1, bandLast = -1;
     for (int y = 0; y < h; ++y)
     {

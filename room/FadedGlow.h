@@ -32,8 +32,8 @@ public:
 private:
     void rebuild (const juce::Image& sprite, int alpha);
 
-    // Bands of a few rows of the scaled copy, each cut to the columns where some row of it is not
-    // transparent; `at` is the band's top-left in the sprite.
+    // Bands of 32 rows of the scaled copy (the tiled blit's height), each cut to the columns where
+    // some row of it is not transparent; `at` is the band's top-left in the sprite.
     struct Band
     {
         juce::Point<int> at;

@@ -94,12 +94,13 @@ struct ClipToBox
 
 // g.drawImageAt (image, x, y) at the opacity, with the same pixels. The renderer makes an edge table of
 // the whole image and cuts the clip's boxes out of it, a cost that grows with the boxes times the
-// image's size; the image goes in tiles of 128 x 32 instead, each tile that touches the clip drawn from
-// the piece of the image under the boxes it holds, so a few small repainted boxes cost about what
-// they cover.
+// image's size; the image goes in tiles of 256 x 32 instead, each tile that touches the clip drawn
+// from the piece of the image under the boxes it holds, so a few small repainted boxes cost about what
+// they cover. (Each tile is checked against every box of the clip: narrower tiles cost more in checks
+// than a wider piece costs in pixels.)
 inline void blitImage (juce::Graphics& g, const juce::Image& image, int x, int y, float opacity = 1.0f)
 {
-    constexpr int tileWidth = 128, tileHeight = 32;
+    constexpr int tileWidth = 256, tileHeight = 32;
     const auto bounds = g.getClipBounds().getIntersection ({ x, y, image.getWidth(), image.getHeight() }) - juce::Point<int> (x, y);
     for (int top = bounds.getY() - bounds.getY() % tileHeight; top < bounds.getBottom(); top += tileHeight)
         for (int left = bounds.getX() - bounds.getX() % tileWidth; left < bounds.getRight(); left += tileWidth)

@@ -310,8 +310,8 @@ public:
     MotePlace motePlace (const DustMote& mote) const;
     // Where the motes are drawn. A mote of alpha byte a moved d pixels (d < 1) and changed by b bytes
     // changes no pixel by more than a d + b levels, so each is drawn where it was until that reaches
-    // one level: the faint ones are repainted less often than every frame, and a frame repaints about
-    // half of them. With paintCache.moteSteps off they are drawn where they are.
+    // one level (a visible step): the faint ones are repainted less often than every frame, and a
+    // frame repaints about half of them. With paintCache.moteSteps off they are drawn where they are.
     std::vector<MotePlace> shownMotes;
     juce::AffineTransform shownMotesFit;
     void placeMotes();
@@ -516,6 +516,9 @@ public:
         juce::ImagePixelData* source = nullptr;
     };
     std::map<juce::String, FittedSprite> roomKnobFrames;
+    // Each lamp patch resampled to the view once per fit (by view and name): a flicker then costs a
+    // blit at the lamp's opacity, not a resampling.
+    std::map<juce::String, FittedSprite> fittedLamps;
     FittedSprite grilleFitted;
     void drawFitted (juce::Graphics& g, FittedSprite& cache, const juce::Image& source, juce::Rectangle<int> sourceArea,
                      juce::Point<float> platePosition, int frame, float opacity);

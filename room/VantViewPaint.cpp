@@ -372,7 +372,7 @@ void VantView::placeMotes()
         const float d = now.centre.getDistanceFrom (shown.centre);
         const float step = (float) std::abs (now.alphaByte - shown.alphaByte)
                          + (float) juce::jmax (now.alphaByte, shown.alphaByte) * juce::jmin (1.0f, d);
-        if (refit || now.radius != shown.radius || step >= 0.5f)
+        if (refit || now.radius != shown.radius || step >= 1.0f)
             shown = now;
     }
 }
@@ -395,7 +395,7 @@ void VantView::paintDustMotes (juce::Graphics& g, float L)
         const float rr = place.radius;
         const juce::Rectangle<float> shape (c.x - rr, c.y - rr, 2 * rr, 2 * rr);
         const auto box = shape.getSmallestIntegerContainer().expanded (1);
-        if (! box.intersects (clip) || ! g.clipRegionIntersects (box))
+        if (! box.intersects (clip))
             continue;
         const ClipToBox local (g, box);
         if (! local.visible)
