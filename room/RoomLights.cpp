@@ -42,29 +42,15 @@ bool VantView::paintLampPatch (juce::Graphics& g, const juce::String& view, cons
                                   .transformedBy (fitTransform).getSmallestIntegerContainer().expanded (2));
     if (! local.visible)
         return true;
-    const auto transform = juce::AffineTransform::translation (patch->box.getX(), patch->box.getY()).followedBy (fitTransform);
     if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
     {
         // Scaled contexts resample it at their own resolution.
         g.setOpacity (juce::jmin (opacity, 1.0f));
-        g.drawImageTransformed (patch->image, transform);
+        g.drawImageTransformed (patch->image, juce::AffineTransform::translation (patch->box.getX(), patch->box.getY()).followedBy (fitTransform));
         return true;
     }
-    auto& fitted = fittedLamps[view + "/" + name];
-    if (! fitted.image.isValid() || fitted.source != patch->image.getPixelData() || fitted.stamp != fitStamp
-        || fitted.size != getLocalBounds())
-    {
-        const auto whole = patch->image.getBounds().toFloat().transformedBy (transform).getSmallestIntegerContainer();
-        fitted.image = juce::Image (juce::Image::ARGB, juce::jmax (1, whole.getWidth()), juce::jmax (1, whole.getHeight()), true,
-                                    juce::SoftwareImageType());
-        juce::Graphics sg (fitted.image);
-        sg.drawImageTransformed (patch->image, transform.translated ((float) -whole.getX(), (float) -whole.getY()));
-        fitted.at = whole.getPosition();
-        fitted.size = getLocalBounds();
-        fitted.stamp = fitStamp;
-        fitted.source = patch->image.getPixelData();
-    }
-    blitImage (g, fitted.image, fitted.at.x, fitted.at.y, juce::jmin (opacity, 1.0f));
+    drawFitted (g, fittedLamps[view + "/" + name], patch->image, patch->image.getBounds(), patch->box.getPosition(), 0,
+                juce::jmin (opacity, 1.0f));
     return true;
 }
 

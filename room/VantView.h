@@ -504,8 +504,8 @@ public:
     };
     FittedPlate roomPlateCache, roomOffPlateCache;
     const juce::Image& fittedRoomPlate (bool lit);
-    // A small picture (a strip frame, the grille front) drawn once through the fit, with its sub-pixel
-    // offset baked in, and then blitted at whole pixels until the fit or the frame changes.
+    // A small picture (a strip frame, the grille front, a lamp patch) drawn once through the fit, with
+    // its sub-pixel offset baked in, and then blitted at whole pixels until the fit or the frame changes.
     struct FittedSprite
     {
         juce::Image image;

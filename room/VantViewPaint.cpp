@@ -159,9 +159,9 @@ void VantView::drawFitted (juce::Graphics& g, FittedSprite& cache, const juce::I
         const auto whole = dest.getSmallestIntegerContainer();
         cache.image = juce::Image (juce::Image::ARGB, juce::jmax (1, whole.getWidth()), juce::jmax (1, whole.getHeight()), true);
         juce::Graphics sg (cache.image);
-        sg.addTransform (fitTransform.translated ((float) -whole.getX(), (float) -whole.getY()));
-        sg.drawImage (source, (int) platePosition.x, (int) platePosition.y, area.getWidth(), area.getHeight(), area.getX(),
-                      area.getY(), area.getWidth(), area.getHeight());
+        sg.drawImageTransformed (source.getClippedImage (area),
+                                 juce::AffineTransform::translation (platePosition.x, platePosition.y)
+                                     .followedBy (fitTransform.translated ((float) -whole.getX(), (float) -whole.getY())));
         cache.at = whole.getPosition();
         cache.frame = frame;
         cache.size = size;
