@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -226,11 +227,23 @@ void smallText (juce::Graphics& g, const juce::String& s, R r, juce::Font f, juc
     g.restoreState();
 }
 
+// The art is written by several threads at once, and two of them may make the same folder's parents at
+// the same moment. A folder another thread has just made is no failure here; JUCE's createDirectory
+// reports it as one and leaves the inner folder unmade, so the next file could not be written.
+static void makeParentFolder (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    std::error_code ignored;
+    std::filesystem::create_directories (folder.getFullPathName().toStdString(), ignored);
+    if (! folder.isDirectory())
+        throw std::runtime_error ("cannot make the folder " + folder.getFullPathName().toStdString());
+}
+
 void writePng (const juce::Image& image, const juce::File& file)
 {
     // libpng straight, with light compression: the tree is rebuilt on every art change, so speed
     // matters more than a few percent of size.
-    file.getParentDirectory().createDirectory();
+    makeParentFolder (file);
     const bool alpha = image.hasAlphaChannel();
     const int w = image.getWidth(), h = image.getHeight(), channels = alpha ? 4 : 3;
     std::vector<png_byte> rows ((size_t) w * (size_t) h * (size_t) channels);
@@ -277,7 +290,7 @@ void writePng (const juce::Image& image, const juce::File& file)
 
 void writeJpeg (const juce::Image& image, const juce::File& file, float quality)
 {
-    file.getParentDirectory().createDirectory();
+    makeParentFolder (file);
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::JPEGImageFormat jpeg;
@@ -288,7 +301,7 @@ void writeJpeg (const juce::Image& image, const juce::File& file, float quality)
 
 void writeJson (const juce::var& value, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
+    makeParentFolder (file);
     if (! file.replaceWithText (juce::JSON::toString (value, false, 2) + "\n"))
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
 }
