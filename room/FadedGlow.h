@@ -57,9 +57,12 @@ struct RoomPaintCache
     // The dust motes drawn where they were until they moved a visible step (VantView::placeMotes); off:
     // drawn where they are on every frame.
     bool moteSteps = true;
+    // The lit room at rest composed from its standing picture (VantView::paintRestingRoom); off: every
+    // paint draws every layer.
+    bool restingPicture = true;
     // Off: every layer is drawn from its sources (the reference the cached frames are checked against).
     void setEnabled (bool on)
     {
-        warmLight.enabled = ampGlow.enabled = skipBackdrop = warmLightSteps = moteSteps = on;
+        warmLight.enabled = ampGlow.enabled = skipBackdrop = warmLightSteps = moteSteps = restingPicture = on;
     }
 };

@@ -268,7 +268,7 @@ void RoomPartCollector::room()
             if (place.alpha <= 0.0f)
                 continue;
             parts.add (partId ("mote", {}, (int) i), aroundCircle (place.centre, place.radius, 1),
-                       Key().add (place.centre.x).add (place.centre.y).add (place.radius).add (place.alphaByte).value());
+                       Key().add (place.centre.x).add (place.centre.y).add (place.radius).add (place.alphaByte).value(), true);
         }
     }
 
@@ -277,7 +277,7 @@ void RoomPartCollector::room()
         v.placeWarmLight();
         const auto& w = v.warmLight;
         parts.add (partId ("warm light"), juce::Rectangle<int> (w.at.x, w.at.y, w.side, w.side).expanded (1),
-                   Key().add (opacityByte (w.level)).value());
+                   Key().add (opacityByte (w.level)).value(), true);
     }
 }
 
@@ -470,7 +470,10 @@ void VantView::repaintChangedParts()
 {
     collectShownParts (shownParts);
     const auto bounds = getLocalBounds();
-    for (const auto& area : shownParts.finish())
+    std::vector<juce::Rectangle<int>> standing;
+    const auto changed = RestingRoom::joined (shownParts.finish (&standing));
+    resting.asked (changed, standing, bounds);
+    for (const auto& area : changed)
     {
         const auto r = area.getIntersection (bounds);
         if (! r.isEmpty())

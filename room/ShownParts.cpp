@@ -1,27 +1,33 @@
 #include "room/ShownParts.h"
 
-std::vector<juce::Rectangle<int>> ShownParts::finish()
+std::vector<juce::Rectangle<int>> ShownParts::finish (std::vector<juce::Rectangle<int>>* standing)
 {
     std::vector<juce::Rectangle<int>> changed;
+    const auto change = [&] (juce::Rectangle<int> box, bool onTop) {
+        changed.push_back (box);
+        if (standing != nullptr && ! onTop)
+            standing->push_back (box);
+    };
     for (auto& [id, shown] : last)
         shown.seen = false;
     for (const auto& part : now)
     {
-        auto [found, added] = last.try_emplace (part.id, Shown { part.box, part.key, true });
+        auto [found, added] = last.try_emplace (part.id, Shown { part.box, part.key, true, part.onTop });
         if (added)
         {
-            changed.push_back (part.box);
+            change (part.box, part.onTop);
             continue;
         }
         auto& shown = found->second;
         shown.seen = true;
         if (shown.key != part.key || shown.box != part.box)
         {
-            changed.push_back (shown.box);
+            change (shown.box, shown.onTop && part.onTop);
             if (part.box != shown.box)
-                changed.push_back (part.box);
+                change (part.box, shown.onTop && part.onTop);
             shown.box = part.box;
             shown.key = part.key;
+            shown.onTop = part.onTop;
         }
     }
     for (auto it = last.begin(); it != last.end();)
@@ -30,7 +36,7 @@ std::vector<juce::Rectangle<int>> ShownParts::finish()
             ++it;
         else
         {
-            changed.push_back (it->second.box);
+            change (it->second.box, it->second.onTop);
             it = last.erase (it);
         }
     }

@@ -54,10 +54,15 @@ public:
 
     // Starts a look.
     void begin() { now.clear(); }
-    void add (juce::uint64 id, juce::Rectangle<int> box, juce::uint64 key) { now.push_back ({ id, box, key }); }
+    // A part `onTop` is drawn over the view's standing picture (VantView::RestingRoom): a change of it
+    // leaves that picture as it is.
+    void add (juce::uint64 id, juce::Rectangle<int> box, juce::uint64 key, bool onTop = false)
+    {
+        now.push_back ({ id, box, key, onTop });
+    }
     // Ends the look: the areas whose pixels changed since the last one, in component pixels (they may
-    // overlap).
-    std::vector<juce::Rectangle<int>> finish();
+    // overlap). Those of the parts not on top are also added to `standing` when given.
+    std::vector<juce::Rectangle<int>> finish (std::vector<juce::Rectangle<int>>* standing = nullptr);
     // Forgets the last look: the next one counts every part it finds as new.
     void forget() { last.clear(); }
     size_t size() const { return last.size(); }
@@ -68,12 +73,14 @@ private:
         juce::uint64 id;
         juce::Rectangle<int> box;
         juce::uint64 key;
+        bool onTop;
     };
     struct Shown
     {
         juce::Rectangle<int> box;
         juce::uint64 key;
         bool seen;
+        bool onTop;
     };
     std::vector<Part> now;
     std::unordered_map<juce::uint64, Shown> last;

@@ -429,6 +429,7 @@ void VantView::tick()
     // The whole view is repainted: this look is what it will show.
     collectShownParts (shownParts);
     shownParts.finish();
+    resting.forget();
     repaint();
     if (onRepaintDecision)
         onRepaintDecision();

@@ -8,6 +8,7 @@
 #include "room/OwnedDelay.h"
 #include "room/PracticeClock.h"
 #include "room/QuadTransform.h"
+#include "room/RestingRoom.h"
 #include "room/SceneTypes.h"
 #include "room/ShownParts.h"
 #include "room/TextFieldModel.h"
@@ -284,6 +285,11 @@ public:
     ShownParts shownParts;
     void collectShownParts (ShownParts& parts);
     void repaintChangedParts();
+    // The lit room at rest painted from its standing picture (room/RestingRoom.cpp): false, having drawn
+    // nothing, when the paint is not one of boxes the tick asked for in the lit room at rest.
+    RestingRoom resting;
+    bool paintRestingRoom (juce::Graphics& g);
+    void paintRoomStanding (juce::Graphics& g); // the room's layers under the dust motes
     // Where the warm light is drawn. Its glow is so soft (about 10 levels over 430 plate pixels) that
     // a move of a few pixels changes no pixel by more than a level: it is drawn where it was until it
     // has moved a step of 6 % of its radius or its opacity byte changed, so its big box is repainted a
@@ -306,8 +312,14 @@ public:
         juce::Point<float> centre; // view pixels
         float radius = 0.0f, alpha = 0.0f;
         int alphaByte = 0; // the colour's alpha as drawn; 0: not drawn
+        // The pixels the mote's disc can touch.
+        juce::Rectangle<int> box() const
+        {
+            return juce::Rectangle<float> (centre.x - radius, centre.y - radius, 2 * radius, 2 * radius).getSmallestIntegerContainer().expanded (1);
+        }
     };
     MotePlace motePlace (const DustMote& mote) const;
+    void paintDustMote (juce::Graphics& g, const MotePlace& place); // its disc, under the clip as it is
     // Where the motes are drawn. A mote of alpha byte a moved d pixels (d < 1) and changed by b bytes
     // changes no pixel by more than a d + b levels, so each is drawn where it was until that reaches
     // one level (a visible step): the faint ones are repainted less often than every frame, and a

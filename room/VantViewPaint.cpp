@@ -22,6 +22,9 @@ void VantView::paint (juce::Graphics& g)
     if (currentView != lastPaintedView)
         queueViewArt (currentView);
     lastPaintedView = currentView;
+    if (paintRestingRoom (g))
+        return;
+    resting.paintedOtherwise (g.getClipBounds());
     paintScene (g);
 }
 
@@ -59,6 +62,13 @@ void VantView::paintScene (juce::Graphics& g)
 }
 
 void VantView::paintRoomLayers (juce::Graphics& g)
+{
+    paintRoomStanding (g);
+    paintDustMotes (g, lightLevel);
+    paintWarmLight (g, lightLevel);
+}
+
+void VantView::paintRoomStanding (juce::Graphics& g)
 {
     const bool lit = forceLit || lightLevel >= 0.998f;
     if (roomOffPlate.isValid())
@@ -126,8 +136,6 @@ void VantView::paintRoomLayers (juce::Graphics& g)
 
     paintAmpGlow (g, L);
     paintCablePulses (g);
-    paintDustMotes (g, L);
-    paintWarmLight (g, L);
 }
 
 const juce::Image& VantView::fittedRoomPlate (bool lit)
@@ -381,7 +389,6 @@ void VantView::paintDustMotes (juce::Graphics& g, float L)
 {
     if (fadeIn < 0.35f || L < 0.04f)
         return;
-    const auto colour = juce::Colour (0xffffe6c4);
     const auto clip = g.getClipBounds();
     // The tick places them; a paint before any tick, or after a resize, places them itself.
     if (paintCache.moteSteps && (shownMotes.size() != dustMotes.size() || shownMotesFit != fitTransform))
@@ -389,20 +396,20 @@ void VantView::paintDustMotes (juce::Graphics& g, float L)
     for (size_t i = 0; i < dustMotes.size(); ++i)
     {
         const auto place = paintCache.moteSteps ? shownMotes[i] : motePlace (dustMotes[i]);
-        if (place.alpha <= 0.0f)
+        if (place.alpha <= 0.0f || ! place.box().intersects (clip))
             continue;
-        const auto c = place.centre;
-        const float rr = place.radius;
-        const juce::Rectangle<float> shape (c.x - rr, c.y - rr, 2 * rr, 2 * rr);
-        const auto box = shape.getSmallestIntegerContainer().expanded (1);
-        if (! box.intersects (clip))
-            continue;
-        const ClipToBox local (g, box);
-        if (! local.visible)
-            continue;
-        g.setColour (colour.withAlpha (juce::jmin (place.alpha, 1.0f)));
-        g.fillEllipse (shape);
+        const ClipToBox local (g, place.box());
+        if (local.visible)
+            paintDustMote (g, place);
     }
+}
+
+void VantView::paintDustMote (juce::Graphics& g, const MotePlace& place)
+{
+    const auto c = place.centre;
+    const float rr = place.radius;
+    g.setColour (juce::Colour (0xffffe6c4).withAlpha (juce::jmin (place.alpha, 1.0f)));
+    g.fillEllipse ({ c.x - rr, c.y - rr, 2 * rr, 2 * rr });
 }
 
 namespace

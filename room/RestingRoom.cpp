@@ -1,0 +1,107 @@
+// The lit room at rest painted from its standing picture (RestingRoom): what it draws is what the
+// room's layers draw there, in the same order; only the renderer's work per box changes.
+#include "room/RestingRoom.h"
+#include "room/VantView.h"
+
+#include <cstring>
+
+std::vector<juce::Rectangle<int>> RestingRoom::joined (std::vector<juce::Rectangle<int>> boxes)
+{
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size();)
+                if (boxes[i].intersects (boxes[j]))
+                {
+                    boxes[i] = boxes[i].getUnion (boxes[j]);
+                    boxes[j] = boxes.back();
+                    boxes.pop_back();
+                    merged = true;
+                }
+                else
+                    ++j;
+    }
+    return boxes;
+}
+
+bool VantView::paintRestingRoom (juce::Graphics& g)
+{
+    auto& r = resting;
+    if (r.pending.empty() || ! paintCache.restingPicture || ! paintCache.moteSteps || ! roomPlate.isValid() || ! currentView.isEmpty()
+        || zoom != 0.0f || fadeIn < 1.0f || ! paintCache.skipBackdrop || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return false;
+    const bool lit = forceLit || lightLevel >= 0.998f;
+    if (! lit && lightLevel > 0.002f) // the plates' blend follows the light by less than the parts show
+        return false;
+    // The control strip's buttons lie in the bottom 42 pixels and set their hit areas as they draw.
+    const auto bounds = getLocalBounds();
+    if (g.getClipBounds().getBottom() > bounds.getHeight() - 42)
+        return false;
+    {
+        // Only boxes the tick asked for: anything else may have changed in ways its parts do not show.
+        const juce::Graphics::ScopedSaveState save (g);
+        for (const auto& box : r.pending)
+            g.excludeClipRegion (box);
+        if (! g.isClipEmpty())
+            return false;
+    }
+
+    if (r.size != bounds || r.fit != fitTransform || r.lit != lit || ! r.standing.isValid())
+    {
+        r.standing = juce::Image (juce::Image::RGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), false,
+                                  juce::SoftwareImageType());
+        r.composed = juce::Image (juce::Image::RGB, r.standing.getWidth(), r.standing.getHeight(), false, juce::SoftwareImageType());
+        r.size = bounds;
+        r.fit = fitTransform;
+        r.lit = lit;
+        r.wholeStale = true;
+    }
+    if (r.wholeStale || ! r.stale.isEmpty())
+    {
+        juce::Graphics sg (r.standing);
+        if (! r.wholeStale)
+            sg.reduceClipRegion (r.stale);
+        paintRoomStanding (sg);
+        r.wholeStale = false;
+        r.stale.clear();
+    }
+
+    // The motes as paintDustMotes draws them.
+    const float L = lightLevel;
+    std::vector<std::pair<juce::Rectangle<int>, size_t>> motes;
+    if (fadeIn >= 0.35f && L >= 0.04f)
+    {
+        if (shownMotes.size() != dustMotes.size() || shownMotesFit != fitTransform)
+            placeMotes();
+        for (size_t i = 0; i < shownMotes.size(); ++i)
+            if (shownMotes[i].alpha > 0.0f)
+                motes.emplace_back (shownMotes[i].box(), i);
+    }
+
+    const auto boxes = RestingRoom::joined (r.pending); // (more than one decision may have asked)
+    {
+        const juce::Image::BitmapData from (r.standing, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (r.composed, juce::Image::BitmapData::writeOnly);
+        juce::Graphics cg (r.composed);
+        for (const auto& box : boxes)
+        {
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                std::memcpy (to.getPixelPointer (box.getX(), y), from.getPixelPointer (box.getX(), y),
+                             (size_t) box.getWidth() * (size_t) from.pixelStride);
+            const juce::Graphics::ScopedSaveState save (cg);
+            cg.reduceClipRegion (box);
+            for (const auto& [moteBox, i] : motes)
+                if (moteBox.intersects (box))
+                    paintDustMote (cg, shownMotes[i]);
+            paintWarmLight (cg, L);
+        }
+    }
+    // The paint's clip is made of these boxes: each piece's edge table is cut by the few boxes it
+    // touches, with no narrowing of the clip (a copy of its whole list) per piece.
+    for (const auto& box : boxes)
+        g.drawImageAt (r.composed.getClippedImage (box), box.getX(), box.getY());
+    r.pending.clear();
+    ++r.composedPaints;
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// The lit room at rest drawn from a standing picture: the room's layers under the dust motes at the
+// view's size, made again only where one of them changed. A paint of boxes the tick asked for copies
+// the standing picture into the composed one box by box, draws the motes and the warm light there
+// under that one box's clip, and blits the composed picture once under the paint's clip: the renderer
+// then walks the paint's list of boxes for each blit tile instead of for every drawing call. Message
+// thread only (VantView::paintRestingRoom).
+struct RestingRoom
+{
+    // View-sized and opaque (RGB: a blit of it copies); `composed` holds meaning only in the boxes just painted.
+    juce::Image standing, composed;
+    juce::Rectangle<int> size;
+    juce::AffineTransform fit;
+    bool lit = false;
+    bool wholeStale = true;               // the standing picture must be made whole
+    juce::RectangleList<int> stale;       // where it may differ from what its layers draw now
+    std::vector<juce::Rectangle<int>> pending; // the boxes the tick asked for since the last paint
+    int composedPaints = 0;               // paints drawn this way (tests count them)
+
+    // A decision asked for `changed`; `standing` are the boxes of those parts that are not on top.
+    void asked (const std::vector<juce::Rectangle<int>>& changed, const std::vector<juce::Rectangle<int>>& standingBoxes,
+                juce::Rectangle<int> bounds)
+    {
+        for (const auto& r : changed)
+            if (const auto b = r.getIntersection (bounds); ! b.isEmpty())
+                pending.push_back (b);
+        for (const auto& r : standingBoxes)
+            if (const auto b = r.getIntersection (bounds); ! b.isEmpty())
+                stale.add (b);
+        if (stale.getNumRectangles() > 32) // a long list costs more in checks than the pixels it spares
+            stale = juce::RectangleList<int> (stale.getBounds());
+    }
+    // The boxes with those that overlap joined into one (their bounds): a mote that moved asks for its
+    // old and its new box, nearly the same pixels, and a joined box is asked for, composed and blitted
+    // once (the window system then gets one rectangle, not the pieces of two).
+    static std::vector<juce::Rectangle<int>> joined (std::vector<juce::Rectangle<int>> boxes);
+
+    // The whole view was asked for: nothing of the standing picture is known to hold.
+    void forget()
+    {
+        pending.clear();
+        wholeStale = true;
+    }
+    // A paint drawn the ordinary way: whatever changed there (a hover, a picture loaded) is made again
+    // in the standing picture before it is used.
+    void paintedOtherwise (juce::Rectangle<int> clipBounds)
+    {
+        pending.clear();
+        if (! clipBounds.isEmpty())
+            stale.add (clipBounds);
+        if (stale.getNumRectangles() > 32)
+            stale = juce::RectangleList<int> (stale.getBounds());
+    }
+};
