@@ -3,20 +3,24 @@
 #include "room/RestingRoom.h"
 #include "room/VantView.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::vector<juce::Rectangle<int>> RestingRoom::joined (std::vector<juce::Rectangle<int>> boxes)
 {
+    // Sorted by their left edges, a box meets only those that start before its right edge; a joined
+    // box may grow to meet one it passed, so the passes repeat until none joins.
+    const auto byLeft = [] (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b) { return a.getX() < b.getX(); };
     for (bool merged = true; merged;)
     {
         merged = false;
+        std::sort (boxes.begin(), boxes.end(), byLeft);
         for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size();)
+            for (size_t j = i + 1; j < boxes.size() && boxes[j].getX() < boxes[i].getRight();)
                 if (boxes[i].intersects (boxes[j]))
                 {
-                    boxes[i] = boxes[i].getUnion (boxes[j]);
-                    boxes[j] = boxes.back();
-                    boxes.pop_back();
+                    boxes[i] = boxes[i].getUnion (boxes[j]); // its left edge stays: the order holds
+                    boxes.erase (boxes.begin() + (std::ptrdiff_t) j);
                     merged = true;
                 }
                 else
