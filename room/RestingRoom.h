@@ -8,8 +8,11 @@
 // view's size, made again only where one of them changed. A paint of boxes the tick asked for copies
 // the standing picture into the composed one box by box, draws the motes and the warm light there
 // under that one box's clip, and blits the composed picture once under the paint's clip: the renderer
-// then walks the paint's list of boxes for each blit tile instead of for every drawing call. Message
-// thread only (VantView::paintRestingRoom).
+// then walks the paint's list of boxes for each blit tile instead of for every drawing call. Only the
+// motes count as drawn over it (their boxes leave it as it is): a repaint someone else asks for in the
+// same paint (a note written, a picture loaded) lies within the boxes of the parts that are made again
+// in it, or reaches outside the asked boxes and sends the paint the ordinary way, unless it fits inside
+// a mote's few pixels. Message thread only (VantView::paintRestingRoom).
 struct RestingRoom
 {
     // View-sized and opaque (RGB: a blit of it copies); `composed` holds meaning only in the boxes just painted.

@@ -268,7 +268,8 @@ void RoomPartCollector::room()
             if (place.alpha <= 0.0f)
                 continue;
             parts.add (partId ("mote", {}, (int) i), aroundCircle (place.centre, place.radius, 1),
-                       Key().add (place.centre.x).add (place.centre.y).add (place.radius).add (place.alphaByte).value(), true);
+                       Key().add (place.centre.x).add (place.centre.y).add (place.radius).add (place.alphaByte).value(),
+                       true); // over the standing picture (VantView::RestingRoom)
         }
     }
 
@@ -277,7 +278,7 @@ void RoomPartCollector::room()
         v.placeWarmLight();
         const auto& w = v.warmLight;
         parts.add (partId ("warm light"), juce::Rectangle<int> (w.at.x, w.at.y, w.side, w.side).expanded (1),
-                   Key().add (opacityByte (w.level)).value(), true);
+                   Key().add (opacityByte (w.level)).value());
     }
 }
 
