@@ -170,6 +170,12 @@ def add_lows(args, x_tr, y_tr):
     if not args.lows:
         return x_tr, y_tr, circuit
     xl, yl = dataset.make_lows(args.model, args.lows, 2.0, dataset.LOW_SEED[args.model], args.rate, args.low_notes)
+    if args.model == "drive" and args.low_top > 0:
+        # The pushed tone's knob: a share of the sub-bass clips held at the top, where the taper gives 40.
+        top = np.random.default_rng(dataset.LOW_SEED[args.model] + 1).random(len(xl)) < args.low_top
+        xl[top, :, 1] = 1.0
+        for i in np.flatnonzero(top):
+            yl[i] = dataset.circuits.drive_pedal(xl[i, :, 0], xl[i, :, 1], args.rate)
     xl, yl = phases(xl, args.rate), phases(yl, args.rate)
     return np.concatenate([x_tr, xl]), np.concatenate([y_tr, yl]), np.concatenate([circuit, np.ones(len(xl), bool)])
 
@@ -189,6 +195,7 @@ def high_band_ratio(err, target):
 
 
 LOW_PROBES = ((25.0, 0.1), (25.0, 0.4), (40.0, 0.3))
+DRIVE_KNOB_PROBE = 1.0  # the drive's probes at the top of its knob (the pushed tone)
 
 
 def low_burst_db(net):
@@ -199,7 +206,10 @@ def low_burst_db(net):
     sos = signal.butter(8, 2000.0, "highpass", fs=rate, output="sos")
     t = np.arange(rate) / rate
     x = np.stack([a * np.sin(2 * np.pi * f * t) for f, a in LOW_PROBES]).astype(np.float32)
-    y = predict(net, np.stack([dataset.front(v, rate) for v in x])[:, :, None])
+    xb = np.stack([dataset.front(v, rate) for v in x])[:, :, None]
+    if net.lstm.input_size > 1:
+        xb = np.concatenate([xb, np.full_like(xb, DRIVE_KNOB_PROBE)], 2)
+    y = predict(net, xb)
     h = signal.sosfilt(sos, y, axis=1)[:, rate // 4:]
     return [round(float(10 * np.log10(np.mean(a ** 2) / np.mean(b ** 2))), 1) for a, b in zip(h, y[:, rate // 4:])]
 
@@ -312,6 +322,8 @@ def main():
     ap.add_argument("--lows", type=int, default=0, help="extra training-only sub-bass clips (dataset.make_lows)")
     ap.add_argument("--high-weight", type=float, default=0.0,
                     help="weight of the per-window high-band ratio (second differences), against bursts")
+    ap.add_argument("--low-top", type=float, default=0.0,
+                    help="share of the drive's sub-bass clips held at the top of the knob (1.0)")
     ap.add_argument("--low-notes", type=float, default=0.5, help="share of the sub-bass clips with a note on top")
     ap.add_argument("--teacher-everywhere", action="store_true",
                     help="the teacher's targets on pushed and low clips too (only the sub-bass clips keep the circuits')")
@@ -398,7 +410,7 @@ def main():
             last_eval = time.time()
             e = chain_esr(on_phases(lambda v: predict(net, v), x_va, args.rate), y_va, args.rate)
             lows = ""
-            if args.rate == dataset.guitar.RATE and args.model != "drive":
+            if args.rate == dataset.guitar.RATE:
                 lows = f" low tones above 2 kHz {low_burst_db(net)} dB"
             print(f"{time.time() - start:6.0f} s step {step} lr {lr:.2e} loss {loss.item():.4f} "
                   f"held-out ESR {e:.5f}{lows}", flush=True)
