@@ -237,14 +237,16 @@ def cached_data(args):
     return data
 
 
-def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=0.0, everywhere=False):
+def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=0.0, everywhere=False,
+                    split_low=False):
     """The written model at path stepped on the clips x (per phase, as the engine steps it) in place of
     the circuits' targets y, except on clips that go past full scale or carry more than low_share of
     their energy below low_hz, or are marked in keep: a smaller model then keeps the sound of the larger one
     where that one is right, and learns the circuits where it was not (pushed tones and the lowest notes).
     With split_hz, the clips in keep take the teacher below split_hz and the circuits above (a zero-phase
     split, so the two bands add up exactly): the sub-bass tones keep the response the teacher gives them and
-    lose only a high band the circuits do not have."""
+    lose only a high band the circuits do not have. With split_low, the clips that carry that much low energy
+    take the same split (so the teacher's own bursts on low notes are not taught back)."""
     w = zbm.read_zbm(path)
     teacher = Net(x.shape[2], w[1].shape[1])
     load_into(teacher, path)
@@ -259,6 +261,8 @@ def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=
         circuit[:] = False
     if keep is not None:
         circuit |= keep
+        if split_low:
+            keep = keep | (low > low_share)
     print(f"teacher targets on {int((~circuit).sum())} of {len(x)} clips", flush=True)
     mixed = np.where(circuit[:, None], y, out)
     if split_hz > 0 and keep is not None and keep.any():
@@ -329,6 +333,8 @@ def main():
                     help="the teacher's targets on pushed and low clips too (only the sub-bass clips keep the circuits')")
     ap.add_argument("--low-split", type=float, default=0.0,
                     help="with --teacher, the sub-bass clips' targets: the teacher below this, the circuits above (Hz)")
+    ap.add_argument("--split-low", action="store_true",
+                    help="with --low-split, every clip with much energy below 45 Hz takes the split targets too")
     ap.add_argument("--keep", choices=["best", "last"], default="best",
                     help="write the state with the best held-out ratio, or the last one")
     ap.add_argument("--snapshots", default=None, help="folder for the model written at each evaluation")
@@ -345,7 +351,7 @@ def main():
     x_tr, y_tr, circuit = add_lows(args, x_tr, y_tr)
     if args.teacher:
         y_tr = teacher_targets(args.teacher, x_tr, y_tr, keep=circuit, split_hz=args.low_split,
-                               everywhere=args.teacher_everywhere)
+                               everywhere=args.teacher_everywhere, split_low=args.split_low)
         y_va = unphases(teacher_targets(args.teacher, phases(x_va, args.rate), phases(y_va, args.rate)), args.rate)
     print(f"data {time.time() - t0:.1f} s: train {x_tr.shape}, held-out {x_va.shape}", flush=True)
 
