@@ -170,6 +170,12 @@ def add_lows(args, x_tr, y_tr):
     if not args.lows:
         return x_tr, y_tr, circuit
     xl, yl = dataset.make_lows(args.model, args.lows, 2.0, dataset.LOW_SEED[args.model], args.rate, args.low_notes)
+    if args.model == "drive" and args.low_top > 0:
+        # The pushed tone's knob: a share of the sub-bass clips held at the top, where the taper gives 40.
+        top = np.random.default_rng(dataset.LOW_SEED[args.model] + 1).random(len(xl)) < args.low_top
+        xl[top, :, 1] = 1.0
+        for i in np.flatnonzero(top):
+            yl[i] = dataset.circuits.drive_pedal(xl[i, :, 0], xl[i, :, 1], args.rate)
     xl, yl = phases(xl, args.rate), phases(yl, args.rate)
     return np.concatenate([x_tr, xl]), np.concatenate([y_tr, yl]), np.concatenate([circuit, np.ones(len(xl), bool)])
 
@@ -189,6 +195,7 @@ def high_band_ratio(err, target):
 
 
 LOW_PROBES = ((25.0, 0.1), (25.0, 0.4), (40.0, 0.3))
+DRIVE_KNOB_PROBE = 1.0  # the drive's probes at the top of its knob (the pushed tone)
 
 
 def low_burst_db(net):
@@ -199,7 +206,10 @@ def low_burst_db(net):
     sos = signal.butter(8, 2000.0, "highpass", fs=rate, output="sos")
     t = np.arange(rate) / rate
     x = np.stack([a * np.sin(2 * np.pi * f * t) for f, a in LOW_PROBES]).astype(np.float32)
-    y = predict(net, np.stack([dataset.front(v, rate) for v in x])[:, :, None])
+    xb = np.stack([dataset.front(v, rate) for v in x])[:, :, None]
+    if net.lstm.input_size > 1:
+        xb = np.concatenate([xb, np.full_like(xb, DRIVE_KNOB_PROBE)], 2)
+    y = predict(net, xb)
     h = signal.sosfilt(sos, y, axis=1)[:, rate // 4:]
     return [round(float(10 * np.log10(np.mean(a ** 2) / np.mean(b ** 2))), 1) for a, b in zip(h, y[:, rate // 4:])]
 
@@ -227,14 +237,16 @@ def cached_data(args):
     return data
 
 
-def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=0.0, everywhere=False):
+def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=0.0, everywhere=False,
+                    split_low=False):
     """The written model at path stepped on the clips x (per phase, as the engine steps it) in place of
     the circuits' targets y, except on clips that go past full scale or carry more than low_share of
     their energy below low_hz, or are marked in keep: a smaller model then keeps the sound of the larger one
     where that one is right, and learns the circuits where it was not (pushed tones and the lowest notes).
     With split_hz, the clips in keep take the teacher below split_hz and the circuits above (a zero-phase
     split, so the two bands add up exactly): the sub-bass tones keep the response the teacher gives them and
-    lose only a high band the circuits do not have."""
+    lose only a high band the circuits do not have. With split_low, the clips that carry that much low energy
+    take the same split (so the teacher's own bursts on low notes are not taught back)."""
     w = zbm.read_zbm(path)
     teacher = Net(x.shape[2], w[1].shape[1])
     load_into(teacher, path)
@@ -249,6 +261,8 @@ def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=
         circuit[:] = False
     if keep is not None:
         circuit |= keep
+        if split_low:
+            keep = keep | (low > low_share)
     print(f"teacher targets on {int((~circuit).sum())} of {len(x)} clips", flush=True)
     mixed = np.where(circuit[:, None], y, out)
     if split_hz > 0 and keep is not None and keep.any():
@@ -312,11 +326,15 @@ def main():
     ap.add_argument("--lows", type=int, default=0, help="extra training-only sub-bass clips (dataset.make_lows)")
     ap.add_argument("--high-weight", type=float, default=0.0,
                     help="weight of the per-window high-band ratio (second differences), against bursts")
+    ap.add_argument("--low-top", type=float, default=0.0,
+                    help="share of the drive's sub-bass clips held at the top of the knob (1.0)")
     ap.add_argument("--low-notes", type=float, default=0.5, help="share of the sub-bass clips with a note on top")
     ap.add_argument("--teacher-everywhere", action="store_true",
                     help="the teacher's targets on pushed and low clips too (only the sub-bass clips keep the circuits')")
     ap.add_argument("--low-split", type=float, default=0.0,
                     help="with --teacher, the sub-bass clips' targets: the teacher below this, the circuits above (Hz)")
+    ap.add_argument("--split-low", action="store_true",
+                    help="with --low-split, every clip with much energy below 45 Hz takes the split targets too")
     ap.add_argument("--keep", choices=["best", "last"], default="best",
                     help="write the state with the best held-out ratio, or the last one")
     ap.add_argument("--snapshots", default=None, help="folder for the model written at each evaluation")
@@ -333,7 +351,7 @@ def main():
     x_tr, y_tr, circuit = add_lows(args, x_tr, y_tr)
     if args.teacher:
         y_tr = teacher_targets(args.teacher, x_tr, y_tr, keep=circuit, split_hz=args.low_split,
-                               everywhere=args.teacher_everywhere)
+                               everywhere=args.teacher_everywhere, split_low=args.split_low)
         y_va = unphases(teacher_targets(args.teacher, phases(x_va, args.rate), phases(y_va, args.rate)), args.rate)
     print(f"data {time.time() - t0:.1f} s: train {x_tr.shape}, held-out {x_va.shape}", flush=True)
 
@@ -398,7 +416,7 @@ def main():
             last_eval = time.time()
             e = chain_esr(on_phases(lambda v: predict(net, v), x_va, args.rate), y_va, args.rate)
             lows = ""
-            if args.rate == dataset.guitar.RATE and args.model != "drive":
+            if args.rate == dataset.guitar.RATE:
                 lows = f" low tones above 2 kHz {low_burst_db(net)} dB"
             print(f"{time.time() - start:6.0f} s step {step} lr {lr:.2e} loss {loss.item():.4f} "
                   f"held-out ESR {e:.5f}{lows}", flush=True)
