@@ -4,6 +4,8 @@
 #include "room/VantView.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -46,6 +48,61 @@ juce::Rectangle<int> opaqueInterior (const juce::Image& warp)
 {
     const auto inner = warp.getBounds().reduced (2);
     return ! inner.isEmpty() && allOpaque (warp, inner) ? inner : juce::Rectangle<int>();
+}
+
+// The panel reduced to w x h pixels as Image::rescaled makes it (high quality). A panel changed in
+// part since the slot's last reduction draws again only the reduced rows that read a changed row:
+// JUCE's transformed fill draws each row from that row's own left end, so a row drawn anew across
+// the whole width holds the same pixels as a whole new reduction. The slot keeps the panel it was
+// reduced from to compare; a copy shared with a warp slot (which compares in turn) is not touched.
+void reducePanel (ScreenImageSlot& scaled, const juce::Image& source, int w, int h)
+{
+    const auto& before = scaled.source;
+    const bool inPart = scaled.image.isValid() && scaled.image.getWidth() == w && scaled.image.getHeight() == h
+                     && scaled.image.getFormat() == juce::Image::ARGB && before.isValid() && source.isValid()
+                     && before.getBounds() == source.getBounds() && before.getFormat() == juce::Image::ARGB
+                     && source.getFormat() == juce::Image::ARGB && before.getPixelData() != source.getPixelData();
+    if (! inPart)
+    {
+        scaled.image = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
+        scaled.source = source;
+        return;
+    }
+
+    // Source rows that changed, then the reduced rows that read any of them (a reduced row reads the
+    // two source rows about its centre; two rows of margin on each side).
+    const int H = source.getHeight(), rowBytes = 4 * source.getWidth();
+    std::vector<bool> changed ((size_t) H, false);
+    {
+        const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (source, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < H; ++y)
+            changed[(size_t) y] = std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) rowBytes) != 0;
+    }
+    const double perRow = (double) H / (double) h; // source rows per reduced row
+    juce::RectangleList<int> rows;
+    for (int y = 0; y < h; ++y)
+    {
+        const int centre = (int) std::floor ((y + 0.5) * perRow - 0.5);
+        bool reads = false;
+        for (int r = juce::jmax (0, centre - 2); r <= juce::jmin (H - 1, centre + 3) && ! reads; ++r)
+            reads = changed[(size_t) r];
+        if (reads)
+            rows.add ({ 0, y, w, 1 });
+    }
+    rows.consolidate();
+    scaled.source = source;
+    if (rows.isEmpty())
+        return;
+    if (scaled.image.getReferenceCount() > 1)
+        scaled.image = scaled.image.createCopy();
+    for (const auto& band : rows)
+        scaled.image.clear (band);
+    juce::Graphics g (scaled.image);
+    g.reduceClipRegion (rows);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (source, juce::AffineTransform::scale ((float) w / (float) source.getWidth(),
+                                                                  (float) h / (float) source.getHeight()),
+                            false);
 }
 } // namespace
 
@@ -99,63 +156,65 @@ void VantView::refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, cons
 {
     warp.key = warpKey;
     const float ratio = (float) area.getWidth() / (float) source.getWidth();
-    if (ratio >= 0.5f)
+    const juce::Image* from = &source;
+    if (ratio < 0.5f)
     {
-        const bool sameGeometry = warp.image.isValid() && warp.source.isValid() && warp.area == area
-                               && warp.image.getBounds() == area.withZeroOrigin() && warp.map.valid
-                               && warp.map.a == map.a && warp.map.b == map.b && warp.map.c == map.c && warp.map.d == map.d
-                               && warp.map.e == map.e && warp.map.f == map.f && warp.map.g == map.g && warp.map.h == map.h;
-        if (sameGeometry)
+        // Read a source about twice the output's width so the bilinear warp does not alias.
+        const float scale = 2.0f * ratio;
+        const int w = juce::jmax (8, juce::roundToInt ((float) source.getWidth() * scale));
+        const int h = juce::jmax (8, juce::roundToInt ((float) source.getHeight() * scale));
+        const auto scaledKey = sourceKey + "|" + juce::String (w) + "x" + juce::String (h);
+        if (scaledKey != scaled.key || ! scaled.image.isValid())
         {
-            // Only the pixels that read a changed part of the panel are warped again: a running
-            // countdown or a fading touch changes a few boxes of the panel, not the whole picture.
-            auto regions = warpAreasReadingChanges (warp.source, source, map, area);
-            // Pieces that fill most of their box (a new page) re-warp faster as that one box.
-            juce::int64 pieces = 0;
-            for (const auto& region : regions)
-                pieces += (juce::int64) region.getWidth() * region.getHeight();
-            const auto box = regions.getBounds();
-            if (regions.getNumRectangles() > 1 && 2 * pieces >= (juce::int64) box.getWidth() * box.getHeight())
-                regions = juce::RectangleList<int> (box);
-            if (! regions.isEmpty())
-            {
-                if (warp.image.getReferenceCount() > 1) // shared with another call site's slot
-                    warp.image = warp.image.createCopy();
-                for (const auto& region : regions)
-                {
-                    rewarpImageRegion (source, map, area, warp.image, region);
-                    if (! allOpaque (warp.image, warp.opaque.getIntersection (region)))
-                        warp.opaque = {};
-                }
-                ++screenSlots.warpsMade;
-            }
+            scaled.key = scaledKey;
+            reducePanel (scaled, source, w, h);
         }
-        else
-        {
-            warp.image = warpImageToQuad (source, map, area);
-            warp.opaque = opaqueInterior (warp.image);
-            ++screenSlots.warpsMade;
-        }
-        warp.source = source;
-        warp.map = map;
-        warp.area = area;
-        return;
+        from = &scaled.image;
     }
 
-    // Read a source about twice the output's width so the bilinear warp does not alias.
-    const float scale = 2.0f * (float) area.getWidth() / (float) source.getWidth();
-    const int w = juce::jmax (8, juce::roundToInt ((float) source.getWidth() * scale));
-    const int h = juce::jmax (8, juce::roundToInt ((float) source.getHeight() * scale));
-    const auto scaledKey = sourceKey + "|" + juce::String (w) + "x" + juce::String (h);
-    if (scaledKey != scaled.key || ! scaled.image.isValid())
+    const bool sameGeometry = warp.image.isValid() && warp.source.isValid() && warp.area == area
+                           && warp.image.getBounds() == area.withZeroOrigin() && warp.map.valid && warp.map.a == map.a
+                           && warp.map.b == map.b && warp.map.c == map.c && warp.map.d == map.d && warp.map.e == map.e
+                           && warp.map.f == map.f && warp.map.g == map.g && warp.map.h == map.h;
+    if (sameGeometry && from != &source && warp.source.getPixelData() == from->getPixelData())
     {
-        scaled.key = scaledKey;
-        scaled.image = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
+        // The reduced panel this warp was made from, unchanged (a shared reduction is copied
+        // before it is drawn into): the panel's key moved without a pixel changing.
     }
-    warp.image = warpImageToQuad (scaled.image, map, area);
-    warp.opaque = opaqueInterior (warp.image);
-    warp.source = {};
-    ++screenSlots.warpsMade;
+    else if (sameGeometry)
+    {
+        // Only the pixels that read a changed part of the panel are warped again: a running
+        // countdown or a fading touch changes a few boxes of the panel, not the whole picture.
+        auto regions = warpAreasReadingChanges (warp.source, *from, map, area);
+        // Pieces that fill most of their box (a new page) re-warp faster as that one box.
+        juce::int64 pieces = 0;
+        for (const auto& region : regions)
+            pieces += (juce::int64) region.getWidth() * region.getHeight();
+        const auto box = regions.getBounds();
+        if (regions.getNumRectangles() > 1 && 2 * pieces >= (juce::int64) box.getWidth() * box.getHeight())
+            regions = juce::RectangleList<int> (box);
+        if (! regions.isEmpty())
+        {
+            if (warp.image.getReferenceCount() > 1) // shared with another call site's slot
+                warp.image = warp.image.createCopy();
+            for (const auto& region : regions)
+            {
+                rewarpImageRegion (*from, map, area, warp.image, region);
+                if (! allOpaque (warp.image, warp.opaque.getIntersection (region)))
+                    warp.opaque = {};
+            }
+            ++screenSlots.warpsMade;
+        }
+    }
+    else
+    {
+        warp.image = warpImageToQuad (*from, map, area);
+        warp.opaque = opaqueInterior (warp.image);
+        ++screenSlots.warpsMade;
+    }
+    warp.source = *from;
+    warp.map = map;
+    warp.area = area;
 }
 
 ScreenImageSlot* ScreenSlots::sameWarp (const juce::String& key, const ScreenImageSlot& self, const ScreenImageSlot& scaled)
