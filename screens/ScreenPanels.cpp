@@ -2,10 +2,9 @@
 // shown, with one cached warp per call site and one reduced copy per screen.
 #include "core/MetronomeEngine.h"
 #include "room/VantView.h"
+#include "screens/PanelReduction.h"
 
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 namespace
 {
@@ -50,60 +49,6 @@ juce::Rectangle<int> opaqueInterior (const juce::Image& warp)
     return ! inner.isEmpty() && allOpaque (warp, inner) ? inner : juce::Rectangle<int>();
 }
 
-// The panel reduced to w x h pixels as Image::rescaled makes it (high quality). A panel changed in
-// part since the slot's last reduction draws again only the reduced rows that read a changed row:
-// JUCE's transformed fill draws each row from that row's own left end, so a row drawn anew across
-// the whole width holds the same pixels as a whole new reduction. The slot keeps the panel it was
-// reduced from to compare; a copy shared with a warp slot (which compares in turn) is not touched.
-void reducePanel (ScreenImageSlot& scaled, const juce::Image& source, int w, int h)
-{
-    const auto& before = scaled.source;
-    const bool inPart = scaled.image.isValid() && scaled.image.getWidth() == w && scaled.image.getHeight() == h
-                     && scaled.image.getFormat() == juce::Image::ARGB && before.isValid() && source.isValid()
-                     && before.getBounds() == source.getBounds() && before.getFormat() == juce::Image::ARGB
-                     && source.getFormat() == juce::Image::ARGB && before.getPixelData() != source.getPixelData();
-    if (! inPart)
-    {
-        scaled.image = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
-        scaled.source = source;
-        return;
-    }
-
-    // Source rows that changed, then the reduced rows that read any of them (a reduced row reads the
-    // two source rows about its centre; two rows of margin on each side).
-    const int H = source.getHeight(), rowBytes = 4 * source.getWidth();
-    std::vector<bool> changed ((size_t) H, false);
-    {
-        const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (source, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < H; ++y)
-            changed[(size_t) y] = std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) rowBytes) != 0;
-    }
-    const double perRow = (double) H / (double) h; // source rows per reduced row
-    juce::RectangleList<int> rows;
-    for (int y = 0; y < h; ++y)
-    {
-        const int centre = (int) std::floor ((y + 0.5) * perRow - 0.5);
-        bool reads = false;
-        for (int r = juce::jmax (0, centre - 2); r <= juce::jmin (H - 1, centre + 3) && ! reads; ++r)
-            reads = changed[(size_t) r];
-        if (reads)
-            rows.add ({ 0, y, w, 1 });
-    }
-    rows.consolidate();
-    scaled.source = source;
-    if (rows.isEmpty())
-        return;
-    if (scaled.image.getReferenceCount() > 1)
-        scaled.image = scaled.image.createCopy();
-    for (const auto& band : rows)
-        scaled.image.clear (band);
-    juce::Graphics g (scaled.image);
-    g.reduceClipRegion (rows);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (source, juce::AffineTransform::scale ((float) w / (float) source.getWidth(),
-                                                                  (float) h / (float) source.getHeight()),
-                            false);
-}
 } // namespace
 
 bool VantView::isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const
