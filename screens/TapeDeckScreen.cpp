@@ -143,7 +143,7 @@ const juce::Image& VantView::renderTapeScreen()
     auto& p = *tapePlayer;
     const auto song = p.currentSong(); // held until the render ends
     const C amber (TapeColours::amber), dim (TapeColours::dim), dark (TapeColours::dark), cream (TapeColours::cream);
-    juce::Image image (juce::Image::ARGB, 1840, 520, true);
+    juce::Image image (juce::Image::ARGB, 1840, 520, false); // the opaque background below sets every pixel
     juce::Graphics g (image);
     g.fillAll (C (TapeColours::background));
 
