@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <optional>
+#include <utility>
 
 namespace
 {
 // The renderer's stepping of a sample position along a span: from n1 to n2 (1/256 pixels) in
-// `steps` steps, as whole numbers.
+// `steps` steps, as whole numbers, each step adding `step` and, when the accumulated remainder
+// passes zero, one more. at (k) is the position after k steps, worked out directly.
 struct SpanStepper
 {
     SpanStepper (int n1, int n2, int steps, int offset) noexcept
@@ -27,35 +29,26 @@ struct SpanStepper
         modulo -= numSteps;
     }
 
-    void next() noexcept
+    // The stepped remainder stays within (-numSteps, 0] after every step (it starts there and each
+    // step adds at most numSteps), so the carries after k steps are ceil ((modulo + k remainder) / numSteps).
+    int at (int k) const noexcept
     {
-        modulo += remainder;
-        n += step;
-        if (modulo > 0)
-        {
-            modulo -= numSteps;
-            ++n;
-        }
+        const auto total = (juce::int64) modulo + (juce::int64) k * remainder;
+        const auto carries = total <= 0 ? 0 : (total + numSteps - 1) / numSteps;
+        return n + k * step + (int) carries;
     }
 
     int numSteps, step, modulo, remainder, n;
 };
 
-// Sample positions (1/256 source pixels, half a pixel back) of the span [start, start + count) of row y.
-void spanPositions (const juce::AffineTransform& inverse, int start, int count, int y, int* xs, int* ys)
+// The steppers of the span [start, start + count) of row y (sample positions half a pixel back).
+std::pair<SpanStepper, SpanStepper> spanSteppers (const juce::AffineTransform& inverse, int start, int count, int y)
 {
     float x1 = (float) start + 0.5f, y1 = (float) y + 0.5f;
     float x2 = x1 + (float) count, y2 = y1;
     inverse.transformPoints (x1, y1, x2, y2);
-    SpanStepper sx ((int) (x1 * 256.0f), (int) (x2 * 256.0f), count, -128);
-    SpanStepper sy ((int) (y1 * 256.0f), (int) (y2 * 256.0f), count, -128);
-    for (int i = 0; i < count; ++i)
-    {
-        xs[i] = sx.n;
-        ys[i] = sy.n;
-        sx.next();
-        sy.next();
-    }
+    return { SpanStepper ((int) (x1 * 256.0f), (int) (x2 * 256.0f), count, -128),
+             SpanStepper ((int) (y1 * 256.0f), (int) (y2 * 256.0f), count, -128) };
 }
 
 // One reduced pixel from its sample position, as the renderer's bilinear fill makes it: four
@@ -108,7 +101,6 @@ struct ReductionFill
     const juce::Image::BitmapData& dst;
     const juce::AffineTransform& inverse;
     const juce::RectangleList<int>& wanted;
-    std::vector<int> xs, ys;
     int y = 0;
     bool rowWanted = false;
 
@@ -126,17 +118,7 @@ struct ReductionFill
     {
         if (! rowWanted || width <= 0)
             return;
-        if (xs.size() < (size_t) width)
-        {
-            xs.resize ((size_t) width);
-            ys.resize ((size_t) width);
-        }
-        bool any = false;
-        for (const auto& r : wanted)
-            any = any || (r.getY() <= y && y < r.getBottom() && r.getX() < x + width && x < r.getRight());
-        if (! any)
-            return;
-        spanPositions (inverse, x, width, y, xs.data(), ys.data());
+        std::optional<std::pair<SpanStepper, SpanStepper>> steppers;
         auto* line = reinterpret_cast<juce::PixelARGB*> (dst.getLinePointer (y));
         for (const auto& r : wanted)
         {
@@ -144,7 +126,9 @@ struct ReductionFill
                 continue;
             for (int c = juce::jmax (x, r.getX()), end = juce::jmin (x + width, r.getRight()); c < end; ++c)
             {
-                const auto p = samplePixel (src, xs[(size_t) (c - x)], ys[(size_t) (c - x)]);
+                if (! steppers)
+                    steppers = spanSteppers (inverse, x, width, y);
+                const auto p = samplePixel (src, steppers->first.at (c - x), steppers->second.at (c - x));
                 auto& out = line[c]; // cleared
                 // A single pixel blends by its level times the fill's alpha (256); a line blends
                 // plainly from level 254 up.
@@ -190,7 +174,7 @@ void reducePanelAreas (const juce::Image& panel, juce::Image& out, const juce::R
         out.clear (r);
     const juce::Image::BitmapData src (panel, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dst (out, juce::Image::BitmapData::readWrite);
-    ReductionFill fill { src, dst, inverse, wanted, {}, {} };
+    ReductionFill fill { src, dst, inverse, wanted };
     edges.iterate (fill);
 }
 
