@@ -62,6 +62,22 @@ bool VantView::isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) co
     return g.clipRegionIntersects (r);
 }
 
+juce::Rectangle<int> VantView::screenAreaReading (const SceneQuad& quad, int panelWidth, int panelHeight,
+                                                 juce::Rectangle<int> panelArea) const
+{
+    // The map and target area paintScreenQuad warps into, and the pixels a partial re-warp of
+    // that panel area would draw.
+    if (quad.p0 == quad.p2)
+        return {};
+    const juce::Point<float> c[4] = { quad.p0.transformedBy (fitTransform), quad.p1.transformedBy (fitTransform),
+                                      quad.p2.transformedBy (fitTransform), quad.p3.transformedBy (fitTransform) };
+    const QuadTransform map (c[0], c[1], c[2], c[3]);
+    const auto area = enclosingBounds (c).expanded (1);
+    if (! map.valid || area.getWidth() <= 0 || area.getHeight() <= 0 || area.getWidth() > 8000 || area.getHeight() > 8000)
+        return {};
+    return warpAreaReading (map, area, panelWidth, panelHeight, panelArea) + area.getPosition();
+}
+
 void VantView::paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
                                 const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled,
                                 bool onlyUncovered)

@@ -8,6 +8,7 @@
 #include "core/TapeRecorder.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -24,6 +25,42 @@ void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, j
 void helpText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r)
 {
     g.drawFittedText (s, r.toNearestInt(), juce::Justification::centredLeft, 1, 0.7f);
+}
+// Moves on the version of every cell whose pixels differ between two renders of the screen (all of
+// them when there is no earlier render to compare).
+void bumpChangedCells (std::vector<juce::uint32>& versions, const juce::Image& before, const juce::Image& after)
+{
+    using S = TapeDeckState;
+    const bool comparable = before.isValid() && before.getBounds() == after.getBounds()
+                         && before.getFormat() == after.getFormat() && before.getPixelData() != after.getPixelData();
+    if (! comparable)
+    {
+        for (auto& v : versions)
+            ++v;
+        return;
+    }
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (after, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) after.getWidth() * (size_t) a.pixelStride;
+    for (int row = 0; row < S::cellRows; ++row)
+    {
+        const int y0 = row * S::cellHeight, y1 = juce::jmin (after.getHeight(), y0 + S::cellHeight);
+        bool bandDiffers = false;
+        for (int y = y0; y < y1 && ! bandDiffers; ++y)
+            bandDiffers = std::memcmp (a.getLinePointer (y), b.getLinePointer (y), rowBytes) != 0;
+        if (! bandDiffers)
+            continue;
+        for (int column = 0; column < S::cellColumns; ++column)
+        {
+            const int x0 = column * S::cellWidth, x1 = juce::jmin (after.getWidth(), x0 + S::cellWidth);
+            const auto offset = (size_t) x0 * (size_t) a.pixelStride, bytes = (size_t) (x1 - x0) * (size_t) a.pixelStride;
+            for (int y = y0; y < y1; ++y)
+                if (x1 > x0 && std::memcmp (a.getLinePointer (y) + offset, b.getLinePointer (y) + offset, bytes) != 0)
+                {
+                    ++versions[(size_t) (row * S::cellColumns + column)];
+                    break;
+                }
+        }
+    }
 }
 } // namespace
 
@@ -313,8 +350,15 @@ const juce::Image& VantView::renderTapeScreen()
     if (isTakePanelShown())
         paintTakePanel (g, amber, dim, dark);
 
+    bumpChangedCells (deck.cellVersions, deck.screenImage, image);
     deck.screenImage = image;
     return deck.screenImage;
+}
+
+const std::vector<juce::uint32>& VantView::tapeScreenCells()
+{
+    renderTapeScreen();
+    return deck.cellVersions;
 }
 
 void VantView::paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp)

@@ -29,6 +29,11 @@ struct TapeDeckState
 
     juce::Image screenImage;               // the rendered screen, ARGB 1840 x 520
     juce::String screenKey;                // the state key screenImage was rendered for
+    // The screen in cells of 115 x 65 pixels (16 across, 8 down, row by row), each with a version
+    // that moves on with every render that changes a pixel of the cell: the room's repaint policy
+    // repaints a cell's box when its version moved.
+    static constexpr int cellColumns = 16, cellRows = 8, cellWidth = 115, cellHeight = 65;
+    std::vector<juce::uint32> cellVersions = std::vector<juce::uint32> ((size_t) (cellColumns * cellRows), 0u);
 
     int entryBox = 0;                      // box whose number is being typed, 0 for none
     juce::String entryDigits;              // digits typed so far (at most 3)

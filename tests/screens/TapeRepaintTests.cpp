@@ -1,8 +1,8 @@
 // The tape close view with a song playing, repainted as a window repaints it: only the boxes the
-// room's tick asks for (the reels' boxes, the screen where it changed), drawn into the picture the
+// room's tick asks for (the reels' boxes, the screen's cells that changed), drawn into the picture the
 // window holds. After every decision that picture is the view's own whole repaint, within the room
-// tests' tolerance, in the program's default window (the screen drawn from a reduced copy) and at
-// the room tests' size (the screen warped whole).
+// tests' tolerance, in the program's default window (the screen drawn from a reduced copy), at the
+// room tests' size (the screen warped whole) and in the room, whose tape screen is drawn small.
 #include "DeckTestSupport.h"
 
 #include "room/UiClock.h"
@@ -78,10 +78,17 @@ struct TapeRepaint : DeckFixture
 TEST_F (TapeRepaint, APlayingSongRepaintedInBoxesShowsWhatAWholeRepaintShows)
 {
     loadSong (songFile ("beat.wav", 40.0));
-    for (auto [w, h] : { std::pair (1064, 588), std::pair (1520, 840) })
+    const struct
     {
-        SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
-        start (w, h);
+        int w, h;
+        const char* view;
+    } cases[] = { { 1064, 588, "tape" }, { 1520, 840, "tape" }, { 1064, 588, "" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h) + (*c.view == 0 ? " in the room" : " in the tape close view"));
+        view->currentView = c.view;
+        view->zoom = *c.view == 0 ? 0.0f : 1.0f;
+        start (c.w, c.h);
         core.tape.playing.store (true);
         for (int i = 0; i < 30; ++i)
             decide();
@@ -105,6 +112,8 @@ TEST_F (TapeRepaint, APlayingSongRepaintedInBoxesShowsWhatAWholeRepaintShows)
             if (::testing::Test::HasFailure())
                 return;
         }
+        const auto& drawnWarp = *c.view == 0 ? view->screenSlots.tapeRoomWarp : view->screenSlots.tapeViewWarp;
+        EXPECT_TRUE (drawnWarp.image.isValid()) << "the screen is drawn";
         core.tape.playing.store (false);
         decide();
         decide();
