@@ -48,7 +48,6 @@ juce::Rectangle<int> opaqueInterior (const juce::Image& warp)
     const auto inner = warp.getBounds().reduced (2);
     return ! inner.isEmpty() && allOpaque (warp, inner) ? inner : juce::Rectangle<int>();
 }
-
 } // namespace
 
 bool VantView::isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const
