@@ -131,13 +131,11 @@ struct RoomPartCollector
         using S = TapeDeckState;
         const bool drawn = opacity >= 0.02f;
         const auto* versions = drawn ? &v.tapeScreenCells() : nullptr;
+        const auto& boxes = v.tapeScreenCellBoxes (quad);
+        const auto opacityKey = opacityByte (opacity);
         for (int i = 0; i < S::cellColumns * S::cellRows; ++i)
-        {
-            const juce::Rectangle<int> cell ((i % S::cellColumns) * S::cellWidth, (i / S::cellColumns) * S::cellHeight,
-                                             S::cellWidth, S::cellHeight);
-            parts.add (partId (what, {}, i), v.screenAreaReading (quad, 1840, 520, cell),
-                       drawn ? Key().add ((int) (*versions)[(size_t) i]).add (opacityByte (opacity)).value() : 0);
-        }
+            parts.add (partId (what, {}, i), boxes[(size_t) i],
+                       drawn ? Key().add ((int) (*versions)[(size_t) i]).add (opacityKey).value() : 0);
     }
 
     // VantView::paintPedalLeds.

@@ -227,6 +227,8 @@ public:
     juce::String tapeScreenStateKey();
     // The screen rendered for the current state, and the versions of its cells (TapeDeckState).
     const std::vector<juce::uint32>& tapeScreenCells();
+    // The view boxes of those cells on a quad the screen is drawn into (screenAreaReading).
+    const std::vector<juce::Rectangle<int>>& tapeScreenCellBoxes (const SceneQuad& quad);
     std::vector<TapeDeckBox> tapeDeckBoxes() const;
     QuadTransform tapeScreenQuad() const;
     SceneQuad tapeScreenScenePoints() const; // the close view's screen quad, unfitted

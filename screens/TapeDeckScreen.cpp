@@ -361,6 +361,25 @@ const std::vector<juce::uint32>& VantView::tapeScreenCells()
     return deck.cellVersions;
 }
 
+const std::vector<juce::Rectangle<int>>& VantView::tapeScreenCellBoxes (const SceneQuad& quad)
+{
+    using S = TapeDeckState;
+    const std::array<juce::Point<float>, 4> corners { quad.p0.transformedBy (fitTransform), quad.p1.transformedBy (fitTransform),
+                                                      quad.p2.transformedBy (fitTransform), quad.p3.transformedBy (fitTransform) };
+    for (const auto& cached : deck.cellBoxes)
+        if (cached.corners == corners)
+            return cached.boxes;
+    if (deck.cellBoxes.size() >= 4) // the room's, the close-up's and the close view's quads, and one moving
+        deck.cellBoxes.erase (deck.cellBoxes.begin());
+    auto& made = deck.cellBoxes.emplace_back();
+    made.corners = corners;
+    for (int i = 0; i < S::cellColumns * S::cellRows; ++i)
+        made.boxes.push_back (screenAreaReading (quad, 1840, 520,
+                                                 { (i % S::cellColumns) * S::cellWidth, (i / S::cellColumns) * S::cellHeight,
+                                                   S::cellWidth, S::cellHeight }));
+    return made.boxes;
+}
+
 void VantView::paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp)
 {
     // The deck's screen in the room and in other close views: presence, opacity and visibility first,
