@@ -121,6 +121,23 @@ struct RoomPartCollector
         parts.add (id, quadBox (quad), drawn ? Key().add (panelKey).add (opacityByte (opacity)).value() : 0);
     }
 
+    // The tape deck's screen warped into a quad (VantView::paintTapeScreen, paintTapeView): one part
+    // per cell of the panel, whose box holds the view pixels that read the cell, repainted when a
+    // render changed a pixel of the cell (or the opacity moved); a playing song changes a few cells.
+    void tapeScreen (const char* what, const SceneQuad& quad, float opacity)
+    {
+        if (quad.p0 == quad.p2)
+            return;
+        using S = TapeDeckState;
+        const bool drawn = opacity >= 0.02f;
+        const auto* versions = drawn ? &v.tapeScreenCells() : nullptr;
+        const auto& boxes = v.tapeScreenCellBoxes (quad);
+        const auto opacityKey = opacityByte (opacity);
+        for (int i = 0; i < S::cellColumns * S::cellRows; ++i)
+            parts.add (partId (what, {}, i), boxes[(size_t) i],
+                       drawn ? Key().add ((int) (*versions)[(size_t) i]).add (opacityKey).value() : 0);
+    }
+
     // VantView::paintPedalLeds.
     void pedalLeds (const juce::String& pedal, const std::vector<juce::Point<float>>& points, float light)
     {
@@ -199,7 +216,7 @@ void RoomPartCollector::room()
     }
     if (v.tapePlayer != nullptr && zoom <= 0.999f && L >= 0.02f)
     {
-        screen (partId ("room tape screen"), v.tapeScreenQuadPoints, L * 0.55f, v.tapeScreenStateKey());
+        tapeScreen ("room tape screen", v.tapeScreenQuadPoints, L * 0.55f);
         lamp (partId ("room tape lamp"), "room", "tape", v.tapePlayer->loop.load() ? L * (1.0f - zoom) : 0.0f);
     }
 
@@ -296,7 +313,7 @@ void RoomPartCollector::closeView()
             screen (partId ("close metronome screen"), q->second, 0.55f * zoom * M, v.metronomePanelStateKey());
     if (v.tapePlayer != nullptr)
         if (auto q = v.viewTapeScreens.find (view); q != v.viewTapeScreens.end())
-            screen (partId ("close tape screen"), q->second, 0.55f * zoom * M, v.tapeScreenStateKey());
+            tapeScreen ("close tape screen", q->second, 0.55f * zoom * M);
 
     // VantView::paintAboveLights.
     if (view == "above" && L >= 0.02f)
@@ -390,7 +407,7 @@ void RoomPartCollector::closeView()
     {
         const float a = zoom * L;
         auto& player = *v.tapePlayer;
-        screen (partId ("tape view screen"), v.tapeScreenScenePoints(), a, v.tapeScreenStateKey());
+        tapeScreen ("tape view screen", v.tapeScreenScenePoints(), a);
         const bool songLoaded = player.currentSong() != nullptr;
         if (auto hubs = v.viewHubs.find ("tape"); hubs != v.viewHubs.end())
             for (size_t k = 0; k < hubs->second.size(); ++k)

@@ -165,6 +165,10 @@ public:
 
     // ---- room screens: screen panels, metronome panel and close view, tuner face -----------------------
     bool isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const;
+    // The view pixels of a screen drawn into the quad that read the panel's pixels of panelArea,
+    // with the warp's margin; empty when the screen is not drawn there.
+    juce::Rectangle<int> screenAreaReading (const SceneQuad& quad, int panelWidth, int panelHeight,
+                                            juce::Rectangle<int> panelArea) const;
     void paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
                           const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled,
                           bool onlyUncovered = false);
@@ -222,6 +226,10 @@ public:
     // ---- tape deck (screen, controls, take panel, recent list; defined in screens/) -----------------
     const juce::Image& renderTapeScreen();
     juce::String tapeScreenStateKey();
+    // The screen rendered for the current state, and the versions of its cells (TapeDeckState).
+    const std::vector<juce::uint32>& tapeScreenCells();
+    // The view boxes of those cells on a quad the screen is drawn into (screenAreaReading).
+    const std::vector<juce::Rectangle<int>>& tapeScreenCellBoxes (const SceneQuad& quad);
     std::vector<TapeDeckBox> tapeDeckBoxes() const;
     QuadTransform tapeScreenQuad() const;
     SceneQuad tapeScreenScenePoints() const; // the close view's screen quad, unfitted

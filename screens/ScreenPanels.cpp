@@ -2,6 +2,7 @@
 // shown, with one cached warp per call site and one reduced copy per screen.
 #include "core/MetronomeEngine.h"
 #include "room/VantView.h"
+#include "screens/PanelReduction.h"
 
 #include <cmath>
 
@@ -60,6 +61,22 @@ bool VantView::isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) co
     return g.clipRegionIntersects (r);
 }
 
+juce::Rectangle<int> VantView::screenAreaReading (const SceneQuad& quad, int panelWidth, int panelHeight,
+                                                 juce::Rectangle<int> panelArea) const
+{
+    // The map and target area paintScreenQuad warps into, and the pixels a partial re-warp of
+    // that panel area would draw.
+    if (quad.p0 == quad.p2)
+        return {};
+    const juce::Point<float> c[4] = { quad.p0.transformedBy (fitTransform), quad.p1.transformedBy (fitTransform),
+                                      quad.p2.transformedBy (fitTransform), quad.p3.transformedBy (fitTransform) };
+    const QuadTransform map (c[0], c[1], c[2], c[3]);
+    const auto area = enclosingBounds (c).expanded (1);
+    if (! map.valid || area.getWidth() <= 0 || area.getHeight() <= 0 || area.getWidth() > 8000 || area.getHeight() > 8000)
+        return {};
+    return warpAreaReading (map, area, panelWidth, panelHeight, panelArea) + area.getPosition();
+}
+
 void VantView::paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
                                 const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled,
                                 bool onlyUncovered)
@@ -99,63 +116,65 @@ void VantView::refreshWarp (ScreenImageSlot& warp, ScreenImageSlot& scaled, cons
 {
     warp.key = warpKey;
     const float ratio = (float) area.getWidth() / (float) source.getWidth();
-    if (ratio >= 0.5f)
+    const juce::Image* from = &source;
+    if (ratio < 0.5f)
     {
-        const bool sameGeometry = warp.image.isValid() && warp.source.isValid() && warp.area == area
-                               && warp.image.getBounds() == area.withZeroOrigin() && warp.map.valid
-                               && warp.map.a == map.a && warp.map.b == map.b && warp.map.c == map.c && warp.map.d == map.d
-                               && warp.map.e == map.e && warp.map.f == map.f && warp.map.g == map.g && warp.map.h == map.h;
-        if (sameGeometry)
+        // Read a source about twice the output's width so the bilinear warp does not alias.
+        const float scale = 2.0f * ratio;
+        const int w = juce::jmax (8, juce::roundToInt ((float) source.getWidth() * scale));
+        const int h = juce::jmax (8, juce::roundToInt ((float) source.getHeight() * scale));
+        const auto scaledKey = sourceKey + "|" + juce::String (w) + "x" + juce::String (h);
+        if (scaledKey != scaled.key || ! scaled.image.isValid())
         {
-            // Only the pixels that read a changed part of the panel are warped again: a running
-            // countdown or a fading touch changes a few boxes of the panel, not the whole picture.
-            auto regions = warpAreasReadingChanges (warp.source, source, map, area);
-            // Pieces that fill most of their box (a new page) re-warp faster as that one box.
-            juce::int64 pieces = 0;
-            for (const auto& region : regions)
-                pieces += (juce::int64) region.getWidth() * region.getHeight();
-            const auto box = regions.getBounds();
-            if (regions.getNumRectangles() > 1 && 2 * pieces >= (juce::int64) box.getWidth() * box.getHeight())
-                regions = juce::RectangleList<int> (box);
-            if (! regions.isEmpty())
-            {
-                if (warp.image.getReferenceCount() > 1) // shared with another call site's slot
-                    warp.image = warp.image.createCopy();
-                for (const auto& region : regions)
-                {
-                    rewarpImageRegion (source, map, area, warp.image, region);
-                    if (! allOpaque (warp.image, warp.opaque.getIntersection (region)))
-                        warp.opaque = {};
-                }
-                ++screenSlots.warpsMade;
-            }
+            scaled.key = scaledKey;
+            reducePanel (scaled, source, w, h);
         }
-        else
-        {
-            warp.image = warpImageToQuad (source, map, area);
-            warp.opaque = opaqueInterior (warp.image);
-            ++screenSlots.warpsMade;
-        }
-        warp.source = source;
-        warp.map = map;
-        warp.area = area;
-        return;
+        from = &scaled.image;
     }
 
-    // Read a source about twice the output's width so the bilinear warp does not alias.
-    const float scale = 2.0f * (float) area.getWidth() / (float) source.getWidth();
-    const int w = juce::jmax (8, juce::roundToInt ((float) source.getWidth() * scale));
-    const int h = juce::jmax (8, juce::roundToInt ((float) source.getHeight() * scale));
-    const auto scaledKey = sourceKey + "|" + juce::String (w) + "x" + juce::String (h);
-    if (scaledKey != scaled.key || ! scaled.image.isValid())
+    const bool sameGeometry = warp.image.isValid() && warp.source.isValid() && warp.area == area
+                           && warp.image.getBounds() == area.withZeroOrigin() && warp.map.valid && warp.map.a == map.a
+                           && warp.map.b == map.b && warp.map.c == map.c && warp.map.d == map.d && warp.map.e == map.e
+                           && warp.map.f == map.f && warp.map.g == map.g && warp.map.h == map.h;
+    if (sameGeometry && from != &source && warp.source.getPixelData() == from->getPixelData())
     {
-        scaled.key = scaledKey;
-        scaled.image = source.rescaled (w, h, juce::Graphics::highResamplingQuality);
+        // The reduced panel this warp was made from, unchanged (a shared reduction is copied
+        // before it is drawn into): the panel's key moved without a pixel changing.
     }
-    warp.image = warpImageToQuad (scaled.image, map, area);
-    warp.opaque = opaqueInterior (warp.image);
-    warp.source = {};
-    ++screenSlots.warpsMade;
+    else if (sameGeometry)
+    {
+        // Only the pixels that read a changed part of the panel are warped again: a running
+        // countdown or a fading touch changes a few boxes of the panel, not the whole picture.
+        auto regions = warpAreasReadingChanges (warp.source, *from, map, area);
+        // Pieces that fill most of their box (a new page) re-warp faster as that one box.
+        juce::int64 pieces = 0;
+        for (const auto& region : regions)
+            pieces += (juce::int64) region.getWidth() * region.getHeight();
+        const auto box = regions.getBounds();
+        if (regions.getNumRectangles() > 1 && 2 * pieces >= (juce::int64) box.getWidth() * box.getHeight())
+            regions = juce::RectangleList<int> (box);
+        if (! regions.isEmpty())
+        {
+            if (warp.image.getReferenceCount() > 1) // shared with another call site's slot
+                warp.image = warp.image.createCopy();
+            for (const auto& region : regions)
+            {
+                rewarpImageRegion (*from, map, area, warp.image, region);
+                if (! allOpaque (warp.image, warp.opaque.getIntersection (region)))
+                    warp.opaque = {};
+            }
+            ++screenSlots.warpsMade;
+        }
+    }
+    else
+    {
+        warp.image = warpImageToQuad (*from, map, area);
+        warp.opaque = opaqueInterior (warp.image);
+        ++screenSlots.warpsMade;
+    }
+    warp.source = *from;
+    warp.map = map;
+    warp.area = area;
 }
 
 ScreenImageSlot* ScreenSlots::sameWarp (const juce::String& key, const ScreenImageSlot& self, const ScreenImageSlot& scaled)

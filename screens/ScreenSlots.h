@@ -12,8 +12,9 @@ struct ScreenImageSlot
     juce::Image image;
     juce::String key;
 
-    // A warp slot of a full-size panel also keeps the panel picture, mapping and target area it
-    // was warped with, so that a panel changed in part re-warps only the pixels reading the change.
+    // A warp slot also keeps the picture (the panel, or its reduced copy), mapping and target area
+    // it was warped with, so that a panel changed in part re-warps only the pixels reading the
+    // change; a downscale slot keeps the panel it was reduced from, to reduce again only there.
     juce::Image source;
     QuadTransform map;
     juce::Rectangle<int> area;

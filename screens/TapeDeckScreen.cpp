@@ -8,6 +8,7 @@
 #include "core/TapeRecorder.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -24,6 +25,42 @@ void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, j
 void helpText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r)
 {
     g.drawFittedText (s, r.toNearestInt(), juce::Justification::centredLeft, 1, 0.7f);
+}
+// Moves on the version of every cell whose pixels differ between two renders of the screen (all of
+// them when there is no earlier render to compare).
+void bumpChangedCells (std::vector<juce::uint32>& versions, const juce::Image& before, const juce::Image& after)
+{
+    using S = TapeDeckState;
+    const bool comparable = before.isValid() && before.getBounds() == after.getBounds()
+                         && before.getFormat() == after.getFormat() && before.getPixelData() != after.getPixelData();
+    if (! comparable)
+    {
+        for (auto& v : versions)
+            ++v;
+        return;
+    }
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (after, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) after.getWidth() * (size_t) a.pixelStride;
+    for (int row = 0; row < S::cellRows; ++row)
+    {
+        const int y0 = row * S::cellHeight, y1 = juce::jmin (after.getHeight(), y0 + S::cellHeight);
+        bool bandDiffers = false;
+        for (int y = y0; y < y1 && ! bandDiffers; ++y)
+            bandDiffers = std::memcmp (a.getLinePointer (y), b.getLinePointer (y), rowBytes) != 0;
+        if (! bandDiffers)
+            continue;
+        for (int column = 0; column < S::cellColumns; ++column)
+        {
+            const int x0 = column * S::cellWidth, x1 = juce::jmin (after.getWidth(), x0 + S::cellWidth);
+            const auto offset = (size_t) x0 * (size_t) a.pixelStride, bytes = (size_t) (x1 - x0) * (size_t) a.pixelStride;
+            for (int y = y0; y < y1; ++y)
+                if (x1 > x0 && std::memcmp (a.getLinePointer (y) + offset, b.getLinePointer (y) + offset, bytes) != 0)
+                {
+                    ++versions[(size_t) (row * S::cellColumns + column)];
+                    break;
+                }
+        }
+    }
 }
 } // namespace
 
@@ -143,7 +180,7 @@ const juce::Image& VantView::renderTapeScreen()
     auto& p = *tapePlayer;
     const auto song = p.currentSong(); // held until the render ends
     const C amber (TapeColours::amber), dim (TapeColours::dim), dark (TapeColours::dark), cream (TapeColours::cream);
-    juce::Image image (juce::Image::ARGB, 1840, 520, true);
+    juce::Image image (juce::Image::ARGB, 1840, 520, false); // the opaque background below sets every pixel
     juce::Graphics g (image);
     g.fillAll (C (TapeColours::background));
 
@@ -313,8 +350,34 @@ const juce::Image& VantView::renderTapeScreen()
     if (isTakePanelShown())
         paintTakePanel (g, amber, dim, dark);
 
+    bumpChangedCells (deck.cellVersions, deck.screenImage, image);
     deck.screenImage = image;
     return deck.screenImage;
+}
+
+const std::vector<juce::uint32>& VantView::tapeScreenCells()
+{
+    renderTapeScreen();
+    return deck.cellVersions;
+}
+
+const std::vector<juce::Rectangle<int>>& VantView::tapeScreenCellBoxes (const SceneQuad& quad)
+{
+    using S = TapeDeckState;
+    const std::array<juce::Point<float>, 4> corners { quad.p0.transformedBy (fitTransform), quad.p1.transformedBy (fitTransform),
+                                                      quad.p2.transformedBy (fitTransform), quad.p3.transformedBy (fitTransform) };
+    for (const auto& cached : deck.cellBoxes)
+        if (cached.corners == corners)
+            return cached.boxes;
+    if (deck.cellBoxes.size() >= 4) // the room's, the close-up's and the close view's quads, and one moving
+        deck.cellBoxes.erase (deck.cellBoxes.begin());
+    auto& made = deck.cellBoxes.emplace_back();
+    made.corners = corners;
+    for (int i = 0; i < S::cellColumns * S::cellRows; ++i)
+        made.boxes.push_back (screenAreaReading (quad, 1840, 520,
+                                                 { (i % S::cellColumns) * S::cellWidth, (i / S::cellColumns) * S::cellHeight,
+                                                   S::cellWidth, S::cellHeight }));
+    return made.boxes;
 }
 
 void VantView::paintTapeScreen (juce::Graphics& g, const SceneQuad& quad, float opacity, ScreenImageSlot& warp)

@@ -29,6 +29,19 @@ struct TapeDeckState
 
     juce::Image screenImage;               // the rendered screen, ARGB 1840 x 520
     juce::String screenKey;                // the state key screenImage was rendered for
+    // The screen in cells of 230 x 130 pixels (8 across, 4 down, row by row), each with a version
+    // that moves on with every render that changes a pixel of the cell: the room's repaint policy
+    // repaints a cell's box when its version moved (a playing song changes about five of them).
+    static constexpr int cellColumns = 8, cellRows = 4, cellWidth = 230, cellHeight = 130;
+    std::vector<juce::uint32> cellVersions = std::vector<juce::uint32> ((size_t) (cellColumns * cellRows), 0u);
+    // The cells' view boxes for the few quads the screen is drawn into, by the quad's view corners
+    // (worked out again only when the quad or the view's fit moves).
+    struct CellBoxes
+    {
+        std::array<juce::Point<float>, 4> corners;
+        std::vector<juce::Rectangle<int>> boxes;
+    };
+    std::vector<CellBoxes> cellBoxes;
 
     int entryBox = 0;                      // box whose number is being typed, 0 for none
     juce::String entryDigits;              // digits typed so far (at most 3)

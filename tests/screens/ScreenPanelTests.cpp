@@ -74,8 +74,16 @@ TEST_F (Warp, AnUnchangedScreenIsWarpedOnceAndDrawnWhereTheQuadIs)
         juce::Graphics g (target);
         view->paintScreenQuad (g, quadOf (300), 1.0f, panel, "k2", warp, scaled);
     }
-    EXPECT_NE (warp.image.getPixelData(), first);
+    // A new key over the same pixels: the warp is kept (nothing it reads changed) and equals a new one.
     EXPECT_TRUE (warp.key.startsWith ("k2|9 9 300 50|"));
+    EXPECT_TRUE (sameArgbBytes (warp.image, warpImageToQuad (panel.rescaled (scaled.image.getWidth(), scaled.image.getHeight(),
+                                                                             juce::Graphics::highResamplingQuality),
+                                                             warp.map, warp.area)));
+    {
+        juce::Graphics g (target);
+        view->paintScreenQuad (g, quadOf (300), 1.0f, panel.rescaled (1000, 583).createCopy(), "k3", warp, scaled);
+    }
+    EXPECT_TRUE (warp.key.startsWith ("k3|9 9 300 50|"));
 }
 
 TEST_F (Warp, DegenerateFadedOrClippedScreensNeitherDrawNorRenderThePanel)

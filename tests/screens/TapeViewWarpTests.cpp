@@ -60,3 +60,57 @@ TEST_F (TapeViewWarps, OneSharedWarpPerScreenChange)
     EXPECT_NEAR (shown.getBlue(), expected.getBlue(), 3);
 }
 } // namespace
+
+namespace
+{
+using namespace vant::test;
+
+// In the program's default window the screen is drawn from a reduced copy of the panel. A song
+// playing changes the meter, the time and the playhead, a few rows of the panel: the copy and the
+// warps are made again only there, and still hold, byte for byte, what a whole new reduction and
+// warp of the new panel give.
+struct SmallTapeViewWarps : TapeViewWarps
+{
+    void SetUp() override
+    {
+        TapeViewWarps::SetUp();
+        view->setSize (1064, 588);
+        target = juce::Image (juce::Image::RGB, 1064, 588, true, juce::SoftwareImageType());
+        view->fadeIn = 1.0f;
+        view->lightLevel = 1.0f;
+    }
+};
+
+TEST_F (SmallTapeViewWarps, APlayingSongReducesAndWarpsOnlyWhatChangedAndEqualsAWholeRedraw)
+{
+    auto& slots = view->screenSlots;
+    loadSong (songFile());
+    frame();
+    const auto& scaled = slots.tapeScaledPanel;
+    ASSERT_TRUE (scaled.image.isValid()) << "the screen is drawn small from a reduced copy";
+    ASSERT_LT (scaled.image.getWidth(), 1840);
+
+    const struct
+    {
+        double at;
+        float meter, speed;
+    } states[] = { { 0.0, 0.0f, 1.0f }, { 0.25, 0.5f, 1.0f }, { 0.5, 0.62f, 1.0f }, { 1.0, 0.62f, 1.0f },
+                   { 1.0, 1.0f, 1.0f },  { 7.75, 0.1f, 1.0f }, { 7.75, 0.1f, 0.8f }, { 19.9, 0.9f, 0.8f } };
+    for (const auto& s : states)
+    {
+        SCOPED_TRACE (juce::String (s.at) + " s, meter " + juce::String (s.meter) + ", speed " + juce::String (s.speed));
+        core.tape.seek (s.at);
+        core.tape.meter.store (s.meter);
+        core.tape.speed.store (s.speed);
+        EXPECT_LE (frame(), 1) << "one warp for both quads";
+        const auto& panel = view->deck.screenImage;
+        const auto reduced = panel.rescaled (scaled.image.getWidth(), scaled.image.getHeight(), juce::Graphics::highResamplingQuality);
+        EXPECT_TRUE (sameArgbBytes (scaled.image, reduced));
+        for (const auto* warp : { &slots.tapeViewWarp, &slots.tapeCloseWarp })
+            EXPECT_TRUE (sameArgbBytes (warp->image, warpImageToQuad (reduced, warp->map, warp->area)));
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_EQ (frame(), 0) << "an unchanged screen is not warped again";
+}
+} // namespace
