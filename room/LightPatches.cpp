@@ -3,6 +3,7 @@
 
 #include "room/ArtImage.h"
 
+#include <array>
 #include <cmath>
 
 MeterStep meterStepOf (int index, int count)
@@ -13,6 +14,25 @@ MeterStep meterStepOf (int index, int count)
     s.step = s.output ? index - half : index;
     s.position = half < 2 ? 0.0f : (float) s.step / (float) (half - 1);
     return s;
+}
+
+juce::String meterStepName (bool output, int step)
+{
+    // Looked up for every LED at every look and paint: the usual names are made once (a copy of a
+    // juce::String only counts a reference), others as asked.
+    constexpr int kept = 64;
+    static const auto names = [] {
+        std::array<std::array<juce::String, kept>, 2> n;
+        for (int k = 0; k < kept; ++k)
+        {
+            n[0][(size_t) k] = "meter_IN" + juce::String (k);
+            n[1][(size_t) k] = "meter_OUT" + juce::String (k);
+        }
+        return n;
+    }();
+    if (step >= 0 && step < kept)
+        return names[output ? 1 : 0][(size_t) step];
+    return juce::String (output ? "meter_OUT" : "meter_IN") + juce::String (step);
 }
 
 float meterLevel (float peak)

@@ -14,11 +14,6 @@ namespace
 using ZB::RoomHelpers::alphaByte;
 
 const juce::Colour pedalLed (0xffff2a10), jewelHalo (0xffff7a2c);
-
-juce::String meterStepName (bool output, int step)
-{
-    return juce::String (output ? "meter_OUT" : "meter_IN") + juce::String (step);
-}
 } // namespace
 
 bool VantView::paintLampPatch (juce::Graphics& g, const juce::String& view, const juce::String& name, float opacity)

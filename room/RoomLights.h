@@ -15,6 +15,8 @@ struct MeterStep
     float position = 0.0f;
 };
 MeterStep meterStepOf (int index, int count);
+// The lamp patch of a ladder's step: "meter_IN3", "meter_OUT0".
+juce::String meterStepName (bool output, int step);
 // The shown level of a linear peak: its square root, clamped to 0 .. 1. No smoothing or hold.
 float meterLevel (float peak);
 // Green below 0.66 of the ladder, amber from 0.66, red from 0.84.

@@ -20,14 +20,21 @@ using ZB::RoomHelpers::alphaByte;
 
 int opacityByte (float opacity) { return FadedGlow::opacityByte (juce::jlimit (0.0f, 1.0f, opacity)); }
 
-juce::uint64 partId (const char* what, const juce::String& name = {}, int index = 0)
+// The start of a family of part ids, hashed once for a run of numbered parts (partId (family, i) is
+// partId (what, name, i)).
+Key partFamily (const char* what, const juce::String& name = {})
 {
-    return Key().add (what).add (name).add (index).value();
+    return Key().add (what).add (name);
 }
 
-juce::String meterStepName (bool output, int step)
+juce::uint64 partId (Key family, int index)
 {
-    return juce::String (output ? "meter_OUT" : "meter_IN") + juce::String (step);
+    return family.add (index).value();
+}
+
+juce::uint64 partId (const char* what, const juce::String& name = {}, int index = 0)
+{
+    return partId (partFamily (what, name), index);
 }
 
 // The smallest integer rectangle holding r, grown by a margin for anti-aliased and resampled edges.
@@ -133,8 +140,9 @@ struct RoomPartCollector
         const auto* versions = drawn ? &v.tapeScreenCells() : nullptr;
         const auto& boxes = v.tapeScreenCellBoxes (quad);
         const auto opacityKey = opacityByte (opacity);
+        const auto family = partFamily (what);
         for (int i = 0; i < S::cellColumns * S::cellRows; ++i)
-            parts.add (partId (what, {}, i), boxes[(size_t) i],
+            parts.add (partId (family, i), boxes[(size_t) i],
                        drawn ? Key().add ((int) (*versions)[(size_t) i]).add (opacityKey).value() : 0);
     }
 
@@ -166,11 +174,12 @@ struct RoomPartCollector
     {
         const int n = (int) leds.size();
         const float input = meterLevel (v.inputLevel), output = meterLevel (v.outputLevel);
+        const auto family = partFamily (what, view);
         for (int i = 0; i < n; ++i)
         {
             const auto step = meterStepOf (i, n);
             const bool lit = step.position <= (step.output ? output : input);
-            const auto id = partId (what, view, i);
+            const auto id = partId (family, i);
             if (! lamp (id, view, meterStepName (step.output, step.step), lit ? opacity : 0.0f))
                 ledGlow (id, leds[(size_t) i], glowRadius, lit ? opacity : 0.0f);
         }
@@ -178,11 +187,12 @@ struct RoomPartCollector
 
     void twelveStepLadders (const juce::String& view, float opacity)
     {
+        const auto family = partFamily ("ladder", view);
         for (bool output : { false, true })
         {
             const float level = meterLevel (output ? v.outputLevel : v.inputLevel);
             for (int k = 0; k < 12; ++k)
-                lamp (partId ("ladder", view, (output ? 100 : 0) + k), view, meterStepName (output, k),
+                lamp (partId (family, (output ? 100 : 0) + k), view, meterStepName (output, k),
                       twelveStepLit (k, level) ? opacity : 0.0f);
         }
     }
@@ -200,6 +210,7 @@ struct RoomPartCollector
 void RoomPartCollector::room()
 {
     const float L = v.lightLevel, zoom = v.zoom;
+    static const auto ledFamily = partFamily ("room led"), cableFamily = partFamily ("cable"), moteFamily = partFamily ("mote");
 
     if (v.clockScreen.getWidth() > 0 && v.clockScreen.getHeight() > 0 && zoom <= 0.5f)
         clockDigits (partId ("room clock"), plateBox (v.clockScreen));
@@ -238,7 +249,7 @@ void RoomPartCollector::room()
             auto box = aroundCircle (led.px.transformedBy (v.fitTransform), 2.0f * led.radius * v.fitScale);
             if (led.onImage.isValid() && led.onTile > 0)
                 box = box.getUnion (plateBox ({ (float) led.onOrigin.x, (float) led.onOrigin.y, (float) led.onTile, (float) led.onTile }));
-            parts.add (partId ("room led", {}, (int) i), box,
+            parts.add (partId (ledFamily, (int) i), box,
                        level > 0.002f ? Key().add (opacityByte (level)).add ((int) alphaByte (0.2f * level)).add ((int) alphaByte (0.09f * level)).value()
                                       : 0);
         }
@@ -273,7 +284,7 @@ void RoomPartCollector::room()
                 continue;
             // (A union of empty rectangles stays empty: the points' own bounds.)
             const auto r = juce::Rectangle<float>::findAreaContainingPoints (v.cables[k].data() + first, last + 1 - first);
-            parts.add (partId ("cable", {}, (int) k), plateBox (r, 4), Key().add ((int) alphaByte (a * 0.3f)).add (first).add (last).value());
+            parts.add (partId (cableFamily, (int) k), plateBox (r, 4), Key().add ((int) alphaByte (a * 0.3f)).add (first).add (last).value());
         }
 
     if (v.fadeIn >= 0.35f && L >= 0.04f)
@@ -284,7 +295,7 @@ void RoomPartCollector::room()
             const auto& place = v.shownMotes[i];
             if (place.alpha <= 0.0f)
                 continue;
-            parts.add (partId ("mote", {}, (int) i), aroundCircle (place.centre, place.radius, 1),
+            parts.add (partId (moteFamily, (int) i), aroundCircle (place.centre, place.radius, 1),
                        Key().add (place.centre.x).add (place.centre.y).add (place.radius).add (place.alphaByte).value(),
                        true); // over the standing picture (VantView::RestingRoom)
         }
@@ -489,6 +500,7 @@ void VantView::repaintChangedParts()
     collectShownParts (shownParts);
     const auto bounds = getLocalBounds();
     std::vector<juce::Rectangle<int>> standing;
+    standing.reserve (16);
     const auto changed = RestingRoom::joined (shownParts.finish (&standing));
     resting.asked (changed, standing, bounds);
     for (const auto& area : changed)

@@ -3,6 +3,7 @@
 std::vector<juce::Rectangle<int>> ShownParts::finish (std::vector<juce::Rectangle<int>>* standing)
 {
     std::vector<juce::Rectangle<int>> changed;
+    changed.reserve (64); // a look at rest changes some tens of boxes (the motes): one allocation, not several
     const auto change = [&] (juce::Rectangle<int> box, bool onTop) {
         changed.push_back (box);
         if (standing != nullptr && ! onTop)

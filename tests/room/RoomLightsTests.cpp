@@ -46,6 +46,13 @@ TEST (MeterSteps, PositionsLaddersAndColours)
     EXPECT_FLOAT_EQ (meterLevel (4.0f), 1.0f);
     EXPECT_FLOAT_EQ (meterLevel (-1.0f), 0.0f);
 
+    // Each step's lamp patch, inside and past the names made once.
+    EXPECT_EQ (meterStepName (false, 0), "meter_IN0");
+    EXPECT_EQ (meterStepName (true, 11), "meter_OUT11");
+    EXPECT_EQ (meterStepName (false, 63), "meter_IN63");
+    EXPECT_EQ (meterStepName (true, 64), "meter_OUT64");
+    EXPECT_EQ (meterStepName (false, 200), "meter_IN200");
+
     EXPECT_EQ (meterStepColour (0.5f).getARGB(), 0xff29d94du);
     EXPECT_EQ (meterStepColour (0.65f).getARGB(), 0xff29d94du);
     EXPECT_EQ (meterStepColour (0.75f).getARGB(), 0xffff9e1au);
