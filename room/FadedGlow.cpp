@@ -81,3 +81,32 @@ void FadedGlow::draw (juce::Graphics& g, const juce::Image& sprite, float opacit
             area.intersects (clip) && g.clipRegionIntersects (area))
             blitImage (g, band.image, area.getX(), area.getY());
 }
+
+bool FadedGlow::blendInto (juce::Image::BitmapData& rgb, juce::Rectangle<int> box, const juce::Image& sprite, float opacity, int x, int y)
+{
+    const int alpha = opacityByte (opacity);
+    if (alpha <= 0 || ! sprite.isValid())
+        return true; // draw() leaves every pixel as it was
+    if (! enabled || sprite.getFormat() != juce::Image::ARGB || rgb.pixelFormat != juce::Image::RGB)
+        return false;
+    if (source != sprite.getPixelData() || fadedAlpha != alpha || ! faded.isValid())
+        rebuild (sprite, alpha);
+    box = box.getIntersection ({ rgb.width, rgb.height });
+    for (auto& band : bands) // (BitmapData takes a non-const image; read only)
+    {
+        const juce::Rectangle<int> area (x + band.at.x, y + band.at.y, band.image.getWidth(), band.image.getHeight());
+        const auto piece = area.getIntersection (box);
+        if (piece.isEmpty())
+            continue;
+        const juce::Image::BitmapData from (band.image, piece.getX() - area.getX(), piece.getY() - area.getY(), piece.getWidth(),
+                                            piece.getHeight(), juce::Image::BitmapData::readOnly);
+        for (int row = 0; row < piece.getHeight(); ++row)
+        {
+            auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (row));
+            auto* d = rgb.getPixelPointer (piece.getX(), piece.getY() + row);
+            for (int i = 0; i < piece.getWidth(); ++i, d += rgb.pixelStride)
+                reinterpret_cast<juce::PixelRGB*> (d)->blend (s[i]);
+        }
+    }
+    return true;
+}

@@ -23,6 +23,11 @@ public:
     // g.setOpacity (1.0f) would; g is left at full opacity.
     void draw (juce::Graphics& g, const juce::Image& sprite, float opacity, int x, int y);
 
+    // The same pixels draw() gives under a clip of `box`, blended straight into an RGB picture as the
+    // renderer's full-opacity image fill blends each pixel (PixelRGB::blend): no drawing call, clip or
+    // image piece per box. False, with nothing drawn, where draw() would draw the sprite itself.
+    bool blendInto (juce::Image::BitmapData& rgb, juce::Rectangle<int> box, const juce::Image& sprite, float opacity, int x, int y);
+
     // Off: draw the sprite itself every time (the reference the renders are checked against).
     bool enabled = true;
 

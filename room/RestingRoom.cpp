@@ -86,8 +86,9 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
     const auto boxes = RestingRoom::joined (r.pending); // (more than one decision may have asked)
     {
         const juce::Image::BitmapData from (r.standing, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (r.composed, juce::Image::BitmapData::writeOnly);
+        juce::Image::BitmapData to (r.composed, juce::Image::BitmapData::readWrite);
         juce::Graphics cg (r.composed);
+        const auto light = warmLightNow (L);
         for (const auto& box : boxes)
         {
             for (int y = box.getY(); y < box.getBottom(); ++y)
@@ -98,7 +99,9 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
             for (const auto& [moteBox, i] : motes)
                 if (moteBox.intersects (box))
                     paintDustMote (cg, shownMotes[i]);
-            paintWarmLight (cg, L);
+            // Blended straight in: a drawing call per box cost more than its few pixels.
+            if (light && ! paintCache.warmLight.blendInto (to, box, warmLightSprite, light->level, light->at.x, light->at.y))
+                paintWarmLight (cg, L);
         }
     }
     // The paint's clip is made of these boxes: each piece's edge table is cut by the few boxes it

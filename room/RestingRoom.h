@@ -6,9 +6,10 @@
 
 // The lit room at rest drawn from a standing picture: the room's layers under the dust motes at the
 // view's size, made again only where one of them changed. A paint of boxes the tick asked for copies
-// the standing picture into the composed one box by box, draws the motes and the warm light there
-// under that one box's clip, and blits the composed picture once under the paint's clip: the renderer
-// then walks the paint's list of boxes for each blit tile instead of for every drawing call. Only the
+// the standing picture into the composed one box by box, draws the motes there under that one box's
+// clip, blends the warm light's pixels straight in, and blits the composed picture once under the
+// paint's clip: the renderer then walks the paint's list of boxes for each blit tile instead of for
+// every drawing call. Only the
 // motes count as drawn over it (their boxes leave it as it is): a repaint someone else asks for in the
 // same paint (a note written, a picture loaded) lies within the boxes of the parts that are made again
 // in it, or reaches outside the asked boxes and sends the paint the ordinary way, unless it fits inside

@@ -26,6 +26,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -311,6 +312,8 @@ public:
     };
     WarmLightPlace warmLight;
     void placeWarmLight();
+    // Where the warm light is drawn now, its sprite made for that size; none while it is too dim to show.
+    std::optional<WarmLightPlace> warmLightNow (float light);
     // The levels and places the painters draw from and the tick compares.
     float roomLedLevel (const LedSpot& led) const;
     float ampJewelLevel() const;

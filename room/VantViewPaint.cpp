@@ -441,10 +441,10 @@ void VantView::placeWarmLight()
         warmLight = now;
 }
 
-void VantView::paintWarmLight (juce::Graphics& g, float L)
+std::optional<VantView::WarmLightPlace> VantView::warmLightNow (float L)
 {
     if (L < 0.02f || ! roomPlate.isValid())
-        return;
+        return std::nullopt;
     auto place = exactWarmLight (*this);
     if (paintCache.warmLightSteps)
     {
@@ -458,7 +458,13 @@ void VantView::paintWarmLight (juce::Graphics& g, float L)
         const float r = fitScale * 430.0f;
         warmLightSprite = radialSprite (side, side, juce::Colour (0xffffd8a0), { r, r }, { 2.0f * r, r }, { 0.0f, 0.0f, 2.0f * r, 2.0f * r });
     }
-    paintCache.warmLight.draw (g, warmLightSprite, place.level, place.at.x, place.at.y);
+    return place;
+}
+
+void VantView::paintWarmLight (juce::Graphics& g, float L)
+{
+    if (const auto place = warmLightNow (L))
+        paintCache.warmLight.draw (g, warmLightSprite, place->level, place->at.x, place->at.y);
 }
 
 void VantView::paintFadeIn (juce::Graphics& g)
