@@ -9,11 +9,10 @@
 // the standing picture into the composed one box by box, draws the motes there under that one box's
 // clip, blends the warm light's pixels straight in, and blits the composed picture once under the
 // paint's clip: the renderer then walks the paint's list of boxes for each blit tile instead of for
-// every drawing call. Only the
-// motes count as drawn over it (their boxes leave it as it is): a repaint someone else asks for in the
-// same paint (a note written, a picture loaded) lies within the boxes of the parts that are made again
-// in it, or reaches outside the asked boxes and sends the paint the ordinary way, unless it fits inside
-// a mote's few pixels. Message thread only (VantView::paintRestingRoom).
+// every drawing call. Only the motes count as drawn over it (their boxes leave it as it is): a repaint
+// someone else asks for in the same paint (a note written, a picture loaded) lies within the boxes of
+// the parts that are made again in it, or reaches outside the asked boxes and sends the paint the
+// ordinary way, unless it fits inside a mote's few pixels. Message thread only (VantView::paintRestingRoom).
 struct RestingRoom
 {
     // View-sized and opaque (RGB: a blit of it copies); `composed` holds meaning only in the boxes just painted.
