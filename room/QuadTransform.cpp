@@ -665,16 +665,36 @@ juce::RectangleList<int> warpAreasReadingChanges (const juce::Image& before, con
         return areas;
     }
     const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (after, juce::Image::BitmapData::readOnly);
-    for (int ty = whole.getY(); ty < whole.getBottom(); ty += tile)
-        for (int tx = whole.getX(); tx < whole.getRight(); tx += tile)
-        {
-            const auto cell = juce::Rectangle<int> (tx, ty, tile, tile).getIntersection (whole);
-            bool differs = false;
-            for (int y = cell.getY(); y < cell.getBottom() && ! differs; ++y)
-                differs = std::memcmp (a.getLinePointer (y) + 4 * cell.getX(), b.getLinePointer (y) + 4 * cell.getX(),
-                                       (size_t) cell.getWidth() * 4) != 0;
-            if (differs)
-                areas.add (warpAreaReading (t, target, after.getWidth(), after.getHeight(), cell));
-        }
+    forEachChangedCell (a, b, whole, tile, tile, [&] (juce::Rectangle<int> cell, int, int) {
+        areas.add (warpAreaReading (t, target, after.getWidth(), after.getHeight(), cell));
+    });
     return areas;
+}
+
+void forEachChangedCell (const juce::Image::BitmapData& before, const juce::Image::BitmapData& after, juce::Rectangle<int> within,
+                         int cellWidth, int cellHeight, const std::function<void (juce::Rectangle<int> cell, int column, int row)>& changed)
+{
+    const auto stride = (size_t) before.pixelStride;
+    const auto differ = [&] (int y, int x, int width) {
+        return std::memcmp (before.getPixelPointer (x, y), after.getPixelPointer (x, y), (size_t) width * stride) != 0;
+    };
+    for (int top = within.getY(), row = 0; top < within.getBottom(); top += cellHeight, ++row)
+    {
+        const int bottom = juce::jmin (top + cellHeight, within.getBottom());
+        bool bandDiffers = false;
+        for (int y = top; y < bottom && ! bandDiffers; ++y)
+            bandDiffers = differ (y, within.getX(), within.getWidth());
+        if (! bandDiffers)
+            continue;
+        for (int left = within.getX(), column = 0; left < within.getRight(); left += cellWidth, ++column)
+        {
+            const auto cell = juce::Rectangle<int> (left, top, cellWidth, cellHeight).getIntersection (within);
+            for (int y = cell.getY(); y < cell.getBottom(); ++y)
+                if (differ (y, cell.getX(), cell.getWidth()))
+                {
+                    changed (cell, column, row);
+                    break;
+                }
+        }
+    }
 }

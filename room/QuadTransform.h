@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 // Projective map between the unit square and a quad of four corners: (0,0) -> p0, (1,0) -> p1,
 // (1,1) -> p2, (0,1) -> p3. Screens, notes, frames and the paper are flat images warped into such quads
 // on the plates; clicks are mapped back with toUnitSquare.
@@ -42,6 +44,12 @@ void rewarpImageRegion (const juce::Image& source, const QuadTransform& transfor
 // are equal, the whole of `after` when they cannot be compared (other sizes or formats, or one
 // and the same pixel memory, whose earlier state is gone).
 juce::Rectangle<int> changedPixelArea (const juce::Image& before, const juce::Image& after);
+// Calls `changed` with each cell whose pixels differ between two images of one size and format
+// (their bitmaps), the cells laid in a grid of cellWidth x cellHeight from within's top-left corner
+// and cut by it; (column, row) counts the grid from there. A band of rows without a difference
+// across `within` is passed with one comparison a row.
+void forEachChangedCell (const juce::Image::BitmapData& before, const juce::Image::BitmapData& after, juce::Rectangle<int> within,
+                         int cellWidth, int cellHeight, const std::function<void (juce::Rectangle<int> cell, int column, int row)>& changed);
 // The output pixels (as warpAreaReading gives them, without overlaps) of a warp that read source
 // pixels changed between `before` and `after`; empty when nothing changed.
 juce::RectangleList<int> warpAreasReadingChanges (const juce::Image& before, const juce::Image& after,

@@ -5,6 +5,8 @@
 // pixels from the span's start, bilinear), so the pixels equal a whole new reduction byte for byte.
 #include "screens/PanelReduction.h"
 
+#include "room/QuadTransform.h"
+
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -200,29 +202,11 @@ void reducePanel (ScreenImageSlot& scaled, const juce::Image& panel, int w, int 
     juce::RectangleList<int> areas;
     {
         const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (panel, juce::Image::BitmapData::readOnly);
-        const auto rowBytes = (size_t) panel.getWidth() * 4;
-        for (int ty = 0; ty < panel.getHeight(); ty += tile)
-        {
-            // Most bands of rows are unchanged: one comparison of whole rows passes them.
-            bool bandDiffers = false;
-            for (int y = ty; y < juce::jmin (ty + tile, panel.getHeight()) && ! bandDiffers; ++y)
-                bandDiffers = std::memcmp (a.getLinePointer (y), b.getLinePointer (y), rowBytes) != 0;
-            if (! bandDiffers)
-                continue;
-            for (int tx = 0; tx < panel.getWidth(); tx += tile)
-            {
-                const auto cell = juce::Rectangle<int> (tx, ty, tile, tile).getIntersection (panel.getBounds());
-                bool differs = false;
-                for (int y = cell.getY(); y < cell.getBottom() && ! differs; ++y)
-                    differs = std::memcmp (a.getLinePointer (y) + 4 * cell.getX(), b.getLinePointer (y) + 4 * cell.getX(),
-                                           (size_t) cell.getWidth() * 4) != 0;
-                if (! differs)
-                    continue;
-                const int x0 = (int) std::floor ((cell.getX() - 2) * fx) - 1, x1 = (int) std::ceil ((cell.getRight() + 2) * fx) + 1;
-                const int y0 = (int) std::floor ((cell.getY() - 2) * fy) - 1, y1 = (int) std::ceil ((cell.getBottom() + 2) * fy) + 1;
-                areas.add (juce::Rectangle<int> (x0, y0, x1 - x0, y1 - y0).getIntersection ({ 0, 0, w, h }));
-            }
-        }
+        forEachChangedCell (a, b, panel.getBounds(), tile, tile, [&] (juce::Rectangle<int> cell, int, int) {
+            const int x0 = (int) std::floor ((cell.getX() - 2) * fx) - 1, x1 = (int) std::ceil ((cell.getRight() + 2) * fx) + 1;
+            const int y0 = (int) std::floor ((cell.getY() - 2) * fy) - 1, y1 = (int) std::ceil ((cell.getBottom() + 2) * fy) + 1;
+            areas.add (juce::Rectangle<int> (x0, y0, x1 - x0, y1 - y0).getIntersection ({ 0, 0, w, h }));
+        });
     }
     scaled.source = panel;
     if (areas.isEmpty())

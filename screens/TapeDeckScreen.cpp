@@ -8,7 +8,6 @@
 #include "core/TapeRecorder.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -40,27 +39,10 @@ void bumpChangedCells (std::vector<juce::uint32>& versions, const juce::Image& b
         return;
     }
     const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly), b (after, juce::Image::BitmapData::readOnly);
-    const auto rowBytes = (size_t) after.getWidth() * (size_t) a.pixelStride;
-    for (int row = 0; row < S::cellRows; ++row)
-    {
-        const int y0 = row * S::cellHeight, y1 = juce::jmin (after.getHeight(), y0 + S::cellHeight);
-        bool bandDiffers = false;
-        for (int y = y0; y < y1 && ! bandDiffers; ++y)
-            bandDiffers = std::memcmp (a.getLinePointer (y), b.getLinePointer (y), rowBytes) != 0;
-        if (! bandDiffers)
-            continue;
-        for (int column = 0; column < S::cellColumns; ++column)
-        {
-            const int x0 = column * S::cellWidth, x1 = juce::jmin (after.getWidth(), x0 + S::cellWidth);
-            const auto offset = (size_t) x0 * (size_t) a.pixelStride, bytes = (size_t) (x1 - x0) * (size_t) a.pixelStride;
-            for (int y = y0; y < y1; ++y)
-                if (x1 > x0 && std::memcmp (a.getLinePointer (y) + offset, b.getLinePointer (y) + offset, bytes) != 0)
-                {
-                    ++versions[(size_t) (row * S::cellColumns + column)];
-                    break;
-                }
-        }
-    }
+    const auto cells = juce::Rectangle<int> (S::cellColumns * S::cellWidth, S::cellRows * S::cellHeight).getIntersection (after.getBounds());
+    forEachChangedCell (a, b, cells, S::cellWidth, S::cellHeight, [&] (juce::Rectangle<int>, int column, int row) {
+        ++versions[(size_t) (row * S::cellColumns + column)];
+    });
 }
 } // namespace
 
