@@ -33,10 +33,7 @@ struct RestingRoom
             if (const auto b = r.getIntersection (bounds); ! b.isEmpty())
                 pending.push_back (b);
         for (const auto& r : standingBoxes)
-            if (const auto b = r.getIntersection (bounds); ! b.isEmpty())
-                stale.add (b);
-        if (stale.getNumRectangles() > 32) // a long list costs more in checks than the pixels it spares
-            stale = juce::RectangleList<int> (stale.getBounds());
+            markStale (r.getIntersection (bounds));
     }
     // The boxes with those that overlap joined into one (their bounds): a mote that moved asks for its
     // old and its new box, nearly the same pixels, and a joined box is asked for, composed and blitted
@@ -54,9 +51,13 @@ struct RestingRoom
     void paintedOtherwise (juce::Rectangle<int> clipBounds)
     {
         pending.clear();
-        if (! clipBounds.isEmpty())
-            stale.add (clipBounds);
-        if (stale.getNumRectangles() > 32)
+        markStale (clipBounds);
+    }
+    void markStale (juce::Rectangle<int> box)
+    {
+        if (! box.isEmpty())
+            stale.add (box);
+        if (stale.getNumRectangles() > 32) // a long list costs more in checks than the pixels it spares
             stale = juce::RectangleList<int> (stale.getBounds());
     }
 };
