@@ -166,6 +166,13 @@ public:
 
     // ---- room screens: screen panels, metronome panel and close view, tuner face -----------------------
     bool isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) const;
+    // The map and view area a screen drawn into the quad is warped with; none when it is not drawn.
+    struct ScreenWarp
+    {
+        QuadTransform map;
+        juce::Rectangle<int> area;
+    };
+    std::optional<ScreenWarp> screenWarpOf (const SceneQuad& quad) const;
     // The view pixels of a screen drawn into the quad that read the panel's pixels of panelArea,
     // with the warp's margin; empty when the screen is not drawn there.
     juce::Rectangle<int> screenAreaReading (const SceneQuad& quad, int panelWidth, int panelHeight,

@@ -5,6 +5,7 @@
 #include "screens/PanelReduction.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -61,36 +62,40 @@ bool VantView::isScreenQuadVisible (juce::Graphics& g, const SceneQuad& quad) co
     return g.clipRegionIntersects (r);
 }
 
-juce::Rectangle<int> VantView::screenAreaReading (const SceneQuad& quad, int panelWidth, int panelHeight,
-                                                 juce::Rectangle<int> panelArea) const
+std::optional<VantView::ScreenWarp> VantView::screenWarpOf (const SceneQuad& quad) const
 {
-    // The map and target area paintScreenQuad warps into, and the pixels a partial re-warp of
-    // that panel area would draw.
     if (quad.p0 == quad.p2)
-        return {};
+        return std::nullopt;
     const juce::Point<float> c[4] = { quad.p0.transformedBy (fitTransform), quad.p1.transformedBy (fitTransform),
                                       quad.p2.transformedBy (fitTransform), quad.p3.transformedBy (fitTransform) };
     const QuadTransform map (c[0], c[1], c[2], c[3]);
     const auto area = enclosingBounds (c).expanded (1);
     if (! map.valid || area.getWidth() <= 0 || area.getHeight() <= 0 || area.getWidth() > 8000 || area.getHeight() > 8000)
+        return std::nullopt;
+    return ScreenWarp { map, area };
+}
+
+juce::Rectangle<int> VantView::screenAreaReading (const SceneQuad& quad, int panelWidth, int panelHeight,
+                                                 juce::Rectangle<int> panelArea) const
+{
+    // The pixels a partial re-warp of that panel area would draw, where paintScreenQuad warps.
+    const auto w = screenWarpOf (quad);
+    if (! w)
         return {};
-    return warpAreaReading (map, area, panelWidth, panelHeight, panelArea) + area.getPosition();
+    return warpAreaReading (w->map, w->area, panelWidth, panelHeight, panelArea) + w->area.getPosition();
 }
 
 void VantView::paintScreenQuad (juce::Graphics& g, const SceneQuad& quad, float opacity, const juce::Image& source,
                                 const juce::String& sourceKey, ScreenImageSlot& warp, ScreenImageSlot& scaled,
                                 bool onlyUncovered)
 {
-    if (opacity < 0.02f || quad.p0 == quad.p2)
+    if (opacity < 0.02f || ! source.isValid())
         return;
-    const juce::Point<float> c[4] = { quad.p0.transformedBy (fitTransform), quad.p1.transformedBy (fitTransform),
-                                      quad.p2.transformedBy (fitTransform), quad.p3.transformedBy (fitTransform) };
-    const QuadTransform map (c[0], c[1], c[2], c[3]);
-    if (! map.valid || ! source.isValid())
+    const auto w = screenWarpOf (quad);
+    if (! w)
         return;
-    const auto area = enclosingBounds (c).expanded (1);
-    if (area.getWidth() <= 0 || area.getHeight() <= 0 || area.getWidth() > 8000 || area.getHeight() > 8000)
-        return;
+    const auto& map = w->map;
+    const auto& area = w->area;
 
     const auto warpKey = sourceKey + "|" + juce::String (area.getX()) + " " + juce::String (area.getY()) + " "
                        + juce::String (area.getWidth()) + " " + juce::String (area.getHeight()) + "|"
