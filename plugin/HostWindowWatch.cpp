@@ -34,6 +34,10 @@ void HostWindowWatch::checkNow()
     styleFlags = peer->getStyleFlags();
     gone = false;
     offDesktop = top;
+    // No component keeps the keyboard in a window that is gone, as none does in one the toolkit hides;
+    // a click on the window back on the desktop gives it the keyboard again.
+    if (top->hasKeyboardFocus (true))
+        top->giveAwayKeyboardFocus();
     top->removeFromDesktop();
     startTimer (offCheckMs);
 }

@@ -16,6 +16,7 @@ bool hasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimary
 
 struct CountedPaints final : juce::Component
 {
+    CountedPaints() { setWantsKeyboardFocus (true); }
     void paint (juce::Graphics& g) override
     {
         ++paints;
@@ -84,11 +85,14 @@ TEST (HostWindowWatch, OffWhileTheHostHidesItAndBackInTheSameWindowAtItsNewSize)
     watch.checkNow();
     EXPECT_TRUE (e.top.isOnDesktop());
     EXPECT_FALSE (watch.isOffDesktop());
+    e.editor.grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return e.editor.hasKeyboardFocus (false); }, 10000)) << "never had the keyboard";
 
     e.showHost (false);
     ASSERT_TRUE (takenOff (watch, e.top)) << "the component kept its window while the host's was hidden";
     EXPECT_TRUE (watch.isOffDesktop());
     EXPECT_EQ (e.editor.getPeer(), nullptr);
+    EXPECT_FALSE (e.editor.hasKeyboardFocus (false)) << "the keyboard stayed with a window that is gone";
     // Nothing is painted while off, whatever asks for it, and the host may resize it meanwhile.
     const int paints = e.editor.paints;
     e.editor.repaint();
@@ -110,6 +114,9 @@ TEST (HostWindowWatch, OffWhileTheHostHidesItAndBackInTheSameWindowAtItsNewSize)
     EXPECT_EQ (peer->getBounds().getWidth(), 480);
     EXPECT_EQ (peer->getBounds().getHeight(), 270);
     EXPECT_EQ (platform::systemWindowState (peer->getNativeHandle()), platform::SystemWindowState::shown);
+    // Its new window takes the keyboard as the old one did.
+    e.editor.grabKeyboardFocus();
+    EXPECT_TRUE (pumpUntil ([&] { return e.editor.hasKeyboardFocus (false) && peer->isFocused(); }, 10000));
 }
 
 // A window straight on the screen has no host to show it again: hidden, it keeps its native window.
