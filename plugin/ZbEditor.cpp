@@ -3,6 +3,7 @@
 #include "core/SafeXml.h"
 #include "core/ToneState.h"
 #include "editor/VantUi.h"
+#include "plugin/HostWindowWatch.h"
 #include "plugin/ZbProcessor.h"
 #include "room/ArtImage.h"
 #include "room/StartupView.h"
@@ -57,6 +58,9 @@ ZbEditor::ZbEditor (ZbProcessor& owner) : juce::AudioProcessorEditor (owner), pr
         roomEditor->setSuspended (false);
     }
 
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_VST3)
+        hostWindowWatch = std::make_unique<HostWindowWatch> (*this, [this] { showingAgain(); });
+
     ready = true;
     openedMs = ZB::UiClock::nowMs();
     processor.setEditorSize (getWidth(), getHeight());
@@ -67,6 +71,7 @@ ZbEditor::~ZbEditor()
 {
     ready = false;
     stopTimer();
+    hostWindowWatch.reset();
     cancelPendingUpdate();
     saveSizeIfPending();
 
@@ -142,7 +147,8 @@ void ZbEditor::setConstrainerLimits (juce::Rectangle<int> largest)
 
 void ZbEditor::applyDisplayLimits()
 {
-    if (! ready || applyingLimits)
+    // Off the desktop the editor is on no display: the limits wait until it is back.
+    if (! ready || applyingLimits || isOffDesktop())
         return;
     const auto area = displayUserArea();
     if (area.isEmpty())
@@ -189,11 +195,31 @@ void ZbEditor::setTickRate()
     const auto* view = roomEditor != nullptr && splash == nullptr ? roomEditor->view.get() : nullptr;
     int interval = tickMs;
     if (view != nullptr && ! view->isOnScreen())
+    {
         interval = sizeSavePending ? offScreenTickMs : 0;
+        if (hostWindowWatch != nullptr)
+            hostWindowWatch->checkNow(); // a host's window not shown: off the desktop until it is
+    }
     if (interval == 0)
         stopTimer();
     else if (getTimerInterval() != interval)
         startTimer (interval);
+}
+
+bool ZbEditor::isOffDesktop() const { return hostWindowWatch != nullptr && hostWindowWatch->isOffDesktop(); }
+
+void ZbEditor::showingAgain()
+{
+    // The power, bypass and controls the host changed meanwhile show in the first frame back on the
+    // desktop, with no easing from what was shown before.
+    if (roomEditor != nullptr && roomReady && splash == nullptr)
+    {
+        processor.stateChanged.store (false);
+        roomEditor->syncControlsFromEngine();
+        lightRoomNow();
+    }
+    if (getTimerInterval() != tickMs)
+        startTimer (tickMs);
 }
 
 void ZbEditor::setScaleFactor (float newScale)

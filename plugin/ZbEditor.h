@@ -12,6 +12,7 @@ class VantUi;
 
 namespace vant
 {
+class HostWindowWatch;
 class ZbProcessor;
 
 // The plug-in's editor window. It shows the processor's room editor (VantUi): the first window builds
@@ -19,7 +20,9 @@ class ZbProcessor;
 // next window takes it over at once, so the room keeps its state while the window is closed. The
 // window keeps the room's 38:21 aspect, stays within the display it is on, remembers its size in
 // "plugin-window.xml" (in the data folder) and in the processor's state, and shows the room powered
-// only while the plug-in really processes audio. Message thread only.
+// only while the plug-in really processes audio. While the host hides its window, the window is taken
+// off the desktop (HostWindowWatch) and comes back showing the present state at once. Message thread
+// only.
 class ZbEditor final : public juce::AudioProcessorEditor, private juce::Timer, private juce::AsyncUpdater
 {
 public:
@@ -84,6 +87,8 @@ public:
     bool splashStarted = false;          // the splash's artwork has been queued
     bool roomReady = false;              // the room editor is complete (taken over, or built and warmed up)
     bool catchUpPending = false;         // a paint asked for a tick at once
+    // In a VST3 host's window: takes the window off the desktop while the host does not show it.
+    std::unique_ptr<HostWindowWatch> hostWindowWatch;
 
     void timerCallback() override; // every 33 ms
     void handleAsyncUpdate() override;
@@ -95,6 +100,8 @@ private:
     // Whether the resize under way is the user's (the host is told of those only).
     bool isUsersResize() const;
     void setTickRate(); // tickMs, offScreenTickMs or stopped, from whether the room is on screen
+    void showingAgain(); // the host shows the window again: the room shows the present state at once
+    bool isOffDesktop() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZbEditor)
 };

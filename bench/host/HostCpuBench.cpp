@@ -5,7 +5,9 @@
 // editor lives) and of the whole process, in percent of one core: the editor shown at two sizes,
 // the window hidden by the host, the window unmapped behind the editor's back (as a host that hides
 // its plug-in windows itself, or a window manager that minimises one), and the editor closed; and
-// how often a second the message thread woke (a count the machine's load does not inflate).
+// how often a second the message thread woke (a count the machine's load does not inflate). Two rows
+// give the host's own floor: its window of the same size holding an empty component instead of the
+// editor (the editor closed), shown and hidden, which is what the host's toolkit costs by itself.
 //
 // Needs a display (run under xvfb-run -s "-screen 0 1920x1080x24"); it uses a private HOME.
 // VANT_BENCH_SECONDS sets the measured stretch (default 10 s).
@@ -195,8 +197,22 @@ enum Row
     shownLarge,
     hidden,
     unmapped,
-    closed
+    closed,
+    emptyShown, // the host's window with an empty component, no editor
+    emptyHidden
 };
+
+// The host's window of the editor's size holding an empty component instead of the editor.
+void showEmptyWindow (HostSide& h, juce::Component& content)
+{
+    h.closeEditor();
+    h.window.setBounds (40, 40, 1064, 588);
+    content.setBounds (h.window.getLocalBounds());
+    h.window.addAndMakeVisible (content);
+    h.window.addToDesktop (0);
+    h.window.setVisible (true);
+    pump (500);
+}
 
 void BM_PluginAtRest (benchmark::State& state, Row row)
 {
@@ -207,14 +223,23 @@ void BM_PluginAtRest (benchmark::State& state, Row row)
         return;
     }
     double thread = 0.0, process = 0.0, wakeUps = 0.0;
+    const bool empty = row == emptyShown || row == emptyHidden;
+    juce::Component emptyContent;
     for (auto _ : state)
     {
-        h.openEditor();
-        // The first opening builds the room behind the loading view; wait until the room shows.
-        pump (h.openedOnce ? 1500 : 8000);
-        h.openedOnce = true;
-        h.setEditorSize (row == shownLarge ? 1426 : 1064, row == shownLarge ? 788 : 588);
-        if (row == hidden)
+        if (empty)
+        {
+            showEmptyWindow (h, emptyContent);
+        }
+        else
+        {
+            h.openEditor();
+            // The first opening builds the room behind the loading view; wait until the room shows.
+            pump (h.openedOnce ? 1500 : 8000);
+            h.openedOnce = true;
+            h.setEditorSize (row == shownLarge ? 1426 : 1064, row == shownLarge ? 788 : 588);
+        }
+        if (row == hidden || row == emptyHidden)
         {
             h.window.setVisible (false);
             // JUCE queues the unmap without flushing it: a round trip on its connection sends it, as a
@@ -237,8 +262,13 @@ void BM_PluginAtRest (benchmark::State& state, Row row)
         state.SetIterationTime (wall);
         if (row == unmapped)
             h.x.setMapped (h.windowHandle(), true);
-        if (row == hidden)
+        if (row == hidden || row == emptyHidden)
             h.window.setVisible (true);
+        if (empty)
+        {
+            h.window.removeChildComponent (&emptyContent);
+            h.window.removeFromDesktop();
+        }
         pump (500);
     }
     state.counters["message_thread_pct"] = thread;
@@ -250,6 +280,8 @@ BENCHMARK_CAPTURE (BM_PluginAtRest, shown_1426x788, shownLarge)->Iterations (1)-
 BENCHMARK_CAPTURE (BM_PluginAtRest, window_hidden, hidden)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (BM_PluginAtRest, window_unmapped, unmapped)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (BM_PluginAtRest, editor_closed, closed)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (BM_PluginAtRest, host_only_shown, emptyShown)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (BM_PluginAtRest, host_only_hidden, emptyHidden)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)
