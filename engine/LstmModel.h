@@ -88,6 +88,16 @@ public:
     // The same step through the plain scalar kernel, whatever kernel is selected.
     float stepReference (float x, const float* conditioning = nullptr, int conditioningCount = 0) noexcept;
 
+    // For measuring tools, read on the thread that steps the model: state `state`'s cell values and the
+    // gate pre-activations of the last step of any state (blocks input, forget, cell, output, each
+    // paddedHidden() long); nullptr for an empty model or a state outside 0..stateCount-1.
+    const float* cellValues (int state) const noexcept
+    {
+        return hidden > 0 && state >= 0 && state < stateCount ? views[state].cell : nullptr;
+    }
+    const float* lastGates() const noexcept { return hidden > 0 ? views[0].gates : nullptr; }
+    int paddedHidden() const noexcept { return hidden > 0 ? views[0].paddedHidden : 0; }
+
     // Sets every hidden and cell state to 0.
     void reset() noexcept;
 

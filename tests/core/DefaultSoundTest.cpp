@@ -544,7 +544,9 @@ TEST (DefaultSound, ChangingTheModelRateDoesNotClick)
 // with tones down to 20 Hz: the left amplifier's answers a 25 Hz tone with a burst every cycle (-77 /
 // -68 dB here for the default tone; the right model is at -123 dB), and at the top of its knob the
 // drive's does too (the pushed tone keeps -54 / -46 dB with the right model in both amplifier places).
-// Fine-tunes that cleared the left model's burst also took 2 dB off the tone's presence peak.
+// Fine-tunes that cleared the left model's burst also took 2 dB off the tone's presence peak, and a soft
+// bound on the cells at run time moves the bursts to other frequencies and levels instead of removing
+// them (the cells stay inside their ordinary range; tools/sound/README.md, "Sub-bass bursts").
 TEST (DefaultSound, DISABLED_ALow25HzToneMakesNoBurstsAboveTwoKilohertz)
 {
     const auto set = embeddedSet();

@@ -6,6 +6,7 @@
 #include "core/ToneState.h"
 #include "core/VantCore.h"
 #include "engine/DefaultSoundBundle.h"
+#include "tools/render/CellProbe.h"
 #include "tools/render/RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -88,12 +89,22 @@ int main (int argc, char** argv)
         return fail ("no sounds loaded");
 
     juce::AudioBuffer<float> out (2, length);
-    for (int offset = 0; offset < length; offset += options.block)
+    // With --cells the models' states are read after every sample, so the core runs one sample a call.
+    const bool probing = options.cells != juce::File();
+    const int block = probing ? 1 : options.block;
+    vant::render::CellProbe probe (3);
+    const vant::LstmModel* probed[] { &core->engine.driveModel, &core->engine.ampLeftModel, &core->engine.ampRightModel };
+    for (int offset = 0; offset < length; offset += block)
     {
-        const int n = juce::jmin (options.block, length - offset);
+        const int n = juce::jmin (block, length - offset);
         core->process (in.getReadPointer (0, offset), out.getWritePointer (0, offset),
                        out.getWritePointer (1, offset), n);
+        if (probing)
+            for (int k = 0; k < 3; ++k)
+                probe.record (k, *probed[k]);
     }
+    if (probing && ! probe.write (options.cells))
+        return fail ("cannot write " + options.cells.getFullPathName());
 
     options.output.deleteFile();
     std::unique_ptr<juce::AudioFormatWriter> writer (

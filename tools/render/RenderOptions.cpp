@@ -5,7 +5,7 @@ namespace vant::render
 juce::String usageText()
 {
     return "usage: vant_render <in.wav> <out.wav> [--tone file.xml] [--bundle file.zbb] [--block N] "
-           "[--no-limiter]\n";
+           "[--no-limiter] [--cells file.bin]\n";
 }
 
 bool parseOptions (const juce::StringArray& args, Options& options, juce::String& error)
@@ -17,13 +17,15 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
         const bool hasValue = i + 1 < args.size();
         if (a == "--no-limiter")
             options.limiter = false;
-        else if ((a == "--tone" || a == "--bundle" || a == "--block") && ! hasValue)
+        else if ((a == "--tone" || a == "--bundle" || a == "--block" || a == "--cells") && ! hasValue)
         {
             error = a + " needs a value";
             return false;
         }
         else if (a == "--tone")
             options.tone = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        else if (a == "--cells")
+            options.cells = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
         else if (a == "--bundle")
             options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
         else if (a == "--block")
