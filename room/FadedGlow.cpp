@@ -13,7 +13,10 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
     fadedAlpha = alpha;
     bands.clear();
     const int w = sprite.getWidth(), h = sprite.getHeight();
-    faded = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    // The copy is written whole below: one of the same size is written over (the light's level
+    // changes every few seconds; a new picture of about 2 MB each time costs its pages again).
+    if (! faded.isValid() || faded.getWidth() != w || faded.getHeight() != h || faded.getReferenceCount() > 1)
+        faded = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
     // The renderer's image fill scales a run of pixels by (255 * (alpha + 1)) >> 8 and blends at full
     // strength from 254 up; only the first pixel of each clipped row run gets alpha + 1 (at most one
     // level brighter).

@@ -6,6 +6,27 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+// A mote's disc blended straight into the composed RGB picture under a clip of `box`, with the pixels
+// Graphics::fillEllipse gives there: the same edge table, filled by the renderer's own solid-colour
+// filler, without the saved state, clip and shape region a drawing call makes for each mote. The
+// table reaches only over the disc's box (its coverage inside does not depend on how far it reaches
+// past the disc), not over the whole composed box. `path` is kept between motes for its storage.
+void blendDisc (juce::Image::BitmapData& rgb, juce::Path& path, juce::Rectangle<int> box, juce::Rectangle<int> discBox,
+                juce::Rectangle<float> disc, juce::Colour colour)
+{
+    const auto area = box.getIntersection (discBox).getIntersection ({ rgb.width, rgb.height });
+    if (area.isEmpty() || rgb.pixelFormat != juce::Image::RGB)
+        return;
+    path.clear();
+    path.addEllipse (disc);
+    juce::EdgeTable table (area, path, {});
+    juce::RenderingHelpers::EdgeTableFillers::SolidColour<juce::PixelRGB, false> fill (rgb, colour.getPixelARGB());
+    table.iterate (fill);
+}
+} // namespace
+
 std::vector<juce::Rectangle<int>> RestingRoom::joined (std::vector<juce::Rectangle<int>> boxes)
 {
     // Sorted by their left edges, a box meets only those that start before its right edge; a joined
@@ -73,7 +94,8 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
 
     // The motes as paintDustMotes draws them.
     const float L = lightLevel;
-    std::vector<std::pair<juce::Rectangle<int>, size_t>> motes;
+    auto& motes = r.motes;
+    motes.clear();
     if (fadeIn >= 0.35f && L >= 0.04f)
     {
         if (shownMotes.size() != dustMotes.size() || shownMotesFit != fitTransform)
@@ -87,21 +109,22 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
     {
         const juce::Image::BitmapData from (r.standing, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData to (r.composed, juce::Image::BitmapData::readWrite);
-        juce::Graphics cg (r.composed);
         const auto light = warmLightNow (L);
         for (const auto& box : boxes)
         {
             for (int y = box.getY(); y < box.getBottom(); ++y)
                 std::memcpy (to.getPixelPointer (box.getX(), y), from.getPixelPointer (box.getX(), y),
                              (size_t) box.getWidth() * (size_t) from.pixelStride);
-            const juce::Graphics::ScopedSaveState save (cg);
-            cg.reduceClipRegion (box);
             for (const auto& [moteBox, i] : motes)
                 if (moteBox.intersects (box))
-                    paintDustMote (cg, shownMotes[i]);
+                    blendDisc (to, r.discPath, box, moteBox, shownMotes[i].disc(), shownMotes[i].colour());
             // Blended straight in: a drawing call per box cost more than its few pixels.
             if (light && ! paintCache.warmLight.blendInto (to, box, warmLightSprite, light->level, light->at.x, light->at.y))
+            {
+                juce::Graphics cg (r.composed);
+                cg.reduceClipRegion (box);
                 paintWarmLight (cg, L);
+            }
         }
     }
     // The paint's clip is made of these boxes: each piece's edge table is cut by the few boxes it
