@@ -53,7 +53,10 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
         {
             const int top = y - y % bandRows;
             if (bandFirst >= 0)
-                bands.push_back ({ { bandFirst, top }, faded.getClippedImage ({ bandFirst, top, bandLast + 1 - bandFirst, y + 1 - top }) });
+            {
+                const juce::Rectangle<int> area (bandFirst, top, bandLast + 1 - bandFirst, y + 1 - top);
+                bands.push_back ({ area.getPosition(), faded.getClippedImage (area), area });
+            }
             bandFirst = bandLast = -1;
         }
     }
@@ -80,7 +83,7 @@ void FadedGlow::draw (juce::Graphics& g, const juce::Image& sprite, float opacit
         rebuild (sprite, alpha);
     const auto clip = g.getClipBounds();
     for (const auto& band : bands)
-        if (const juce::Rectangle<int> area (x + band.at.x, y + band.at.y, band.image.getWidth(), band.image.getHeight());
+        if (const auto area = band.area.translated (x, y);
             area.intersects (clip) && g.clipRegionIntersects (area))
             blitImage (g, band.image, area.getX(), area.getY());
 }
@@ -97,7 +100,10 @@ bool FadedGlow::blendInto (juce::Image::BitmapData& rgb, juce::Rectangle<int> bo
     box = box.getIntersection ({ rgb.width, rgb.height });
     for (auto& band : bands) // (BitmapData takes a non-const image; read only)
     {
-        const juce::Rectangle<int> area (x + band.at.x, y + band.at.y, band.image.getWidth(), band.image.getHeight());
+        // (The bands run down the sprite: those above the box are passed, the first below it ends the look.)
+        const auto area = band.area.translated (x, y);
+        if (area.getY() >= box.getBottom())
+            break;
         const auto piece = area.getIntersection (box);
         if (piece.isEmpty())
             continue;

@@ -43,6 +43,7 @@ private:
     {
         juce::Point<int> at;
         juce::Image image;
+        juce::Rectangle<int> area; // in the sprite (at, the image's size)
     };
     juce::Image faded; // the scaled copy, same size as the sprite
     std::vector<Band> bands;

@@ -104,6 +104,12 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
             if (shownMotes[i].alpha > 0.0f)
                 motes.emplace_back (shownMotes[i].box(), i);
     }
+    // Sorted by their left edges, a box finds the few motes it may touch without a look at all of them.
+    const auto byLeft = [] (const auto& a, const auto& b) { return a.first.getX() < b.first.getX(); };
+    std::sort (motes.begin(), motes.end(), byLeft);
+    int widestMote = 0;
+    for (const auto& m : motes)
+        widestMote = juce::jmax (widestMote, m.first.getWidth());
 
     const auto boxes = RestingRoom::joined (r.pending); // (more than one decision may have asked)
     {
@@ -115,9 +121,16 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
             for (int y = box.getY(); y < box.getBottom(); ++y)
                 std::memcpy (to.getPixelPointer (box.getX(), y), from.getPixelPointer (box.getX(), y),
                              (size_t) box.getWidth() * (size_t) from.pixelStride);
-            for (const auto& [moteBox, i] : motes)
-                if (moteBox.intersects (box))
-                    blendDisc (to, r.discPath, box, moteBox, shownMotes[i].disc(), shownMotes[i].colour());
+            // In the order paintDustMotes draws them (where two overlap, the later is blended over).
+            auto& touching = r.touchingMotes;
+            touching.clear();
+            const std::pair<juce::Rectangle<int>, size_t> leftmost { { box.getX() - widestMote, 0, 0, 0 }, 0 };
+            for (auto m = std::lower_bound (motes.begin(), motes.end(), leftmost, byLeft); m != motes.end() && m->first.getX() < box.getRight(); ++m)
+                if (m->first.intersects (box))
+                    touching.push_back (m->second);
+            std::sort (touching.begin(), touching.end());
+            for (const auto i : touching)
+                blendDisc (to, r.discPath, box, shownMotes[i].box(), shownMotes[i].disc(), shownMotes[i].colour());
             // Blended straight in: a drawing call per box cost more than its few pixels.
             if (light && ! paintCache.warmLight.blendInto (to, box, warmLightSprite, light->level, light->at.x, light->at.y))
             {
