@@ -2,6 +2,26 @@
 
 #include "room/ShownParts.h"
 
+namespace
+{
+// PixelRGB::blend (src) for a premultiplied source: each component src + dest (256 - alpha) / 256
+// stays below 256 (src <= alpha), so the renderer's clamp changes nothing and is left out.
+inline void blendPremultiplied (juce::PixelRGB& dest, juce::PixelARGB src) noexcept
+{
+    const auto argb = src.getNativeARGB();
+    if (argb == 0)
+        return; // (the band's transparent edges)
+    const auto inverse = 0x100u - src.getAlpha();
+    const auto redBlue = src.getEvenBytes() + (((dest.getEvenBytes() * inverse) >> 8) & 0x00ff00ffu);
+    const auto green = src.getGreen() + ((dest.getGreen() * inverse) >> 8);
+   #if JUCE_ANDROID // (the even bytes hold blue high there)
+    dest.setARGB (0xff, (juce::uint8) redBlue, (juce::uint8) green, (juce::uint8) (redBlue >> 16));
+   #else
+    dest.setARGB (0xff, (juce::uint8) (redBlue >> 16), (juce::uint8) green, (juce::uint8) redBlue);
+   #endif
+}
+} // namespace
+
 int FadedGlow::opacityByte (float opacity)
 {
     return juce::Colours::black.withAlpha (opacity).getAlpha();
@@ -114,7 +134,7 @@ bool FadedGlow::blendInto (juce::Image::BitmapData& rgb, juce::Rectangle<int> bo
             auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (row));
             auto* d = rgb.getPixelPointer (piece.getX(), piece.getY() + row);
             for (int i = 0; i < piece.getWidth(); ++i, d += rgb.pixelStride)
-                reinterpret_cast<juce::PixelRGB*> (d)->blend (s[i]);
+                blendPremultiplied (*reinterpret_cast<juce::PixelRGB*> (d), s[i]);
         }
     }
     return true;

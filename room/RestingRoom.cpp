@@ -140,9 +140,27 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
             }
         }
     }
-    // The paint's clip is made of these boxes: each piece's edge table is cut by the few boxes it
-    // touches, with no narrowing of the clip (a copy of its whole list) per piece.
+    // The paint's clip is made of these boxes. The small ones (the motes', some tens) go in one fill
+    // of the clip with the composed picture as a tile at the view's origin: one walk of the clip's
+    // list, where a blit of each piece cuts its edge table by every box of the list (that tile fill
+    // takes a remainder per pixel, more than the big boxes save: each of those is blitted on its own).
+    auto& big = r.bigBoxes;
+    big.clear();
     for (const auto& box : boxes)
+        if (box.getWidth() * box.getHeight() > 1024)
+            big.push_back (box);
+    if (big.size() < boxes.size())
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        for (const auto& box : big)
+            g.excludeClipRegion (box);
+        if (! g.isClipEmpty())
+        {
+            g.setTiledImageFill (r.composed, 0, 0, 1.0f);
+            g.fillAll();
+        }
+    }
+    for (const auto& box : big)
         g.drawImageAt (r.composed.getClippedImage (box), box.getX(), box.getY());
     r.pending.clear();
     ++r.composedPaints;

@@ -27,6 +27,7 @@ struct RestingRoom
     juce::Path discPath;                  // a mote's outline, kept for its storage
     std::vector<std::pair<juce::Rectangle<int>, size_t>> motes; // a paint's drawn motes: box, index (kept for its storage)
     std::vector<size_t> touchingMotes;    // those a composed box touches (kept for its storage)
+    std::vector<juce::Rectangle<int>> bigBoxes; // a paint's boxes blitted one by one (kept for its storage)
 
     // A decision asked for `changed`; `standing` are the boxes of those parts that are not on top.
     void asked (const std::vector<juce::Rectangle<int>>& changed, const std::vector<juce::Rectangle<int>>& standingBoxes,
