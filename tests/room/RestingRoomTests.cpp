@@ -116,3 +116,46 @@ TEST (RestingRoom, AtRestTheAskedBoxesAreComposedAndAnyOtherPaintIsDrawnTheOrdin
     EXPECT_LE (differing (window, whole()), 2 * view->getHeight());
 }
 } // namespace
+
+namespace
+{
+// A view that is not at its window's origin (the program's and the plug-in's room is a child of the
+// window): the composed boxes and the small ones' tiled fill land where the ordinary paint puts them.
+TEST (RestingRoom, ComposedBoxesLandInPlaceWhenTheViewIsNotAtTheWindowsOrigin)
+{
+    ZB::UiClock::ManualClock clock;
+    std::vector<std::unique_ptr<juce::Slider>> sliders;
+    auto view = makeRoom (generatedArt(), 1064, 588);
+    view->setVisible (true);
+    setUpLiveRoom (*view, sliders);
+    auto* recorder = new RepaintRecorder (*view); // the view owns it
+    const juce::Point<int> at (17, 9);
+    juce::Image window (juce::Image::RGB, view->getWidth() + 40, view->getHeight() + 20, true, juce::SoftwareImageType());
+    const auto decide = [&] {
+        for (int i = 0; i < 2; ++i)
+        {
+            clock.advance (16.0);
+            view->tick();
+        }
+        if (const auto areas = recorder->take(); ! areas.isEmpty())
+        {
+            juce::Graphics g (window);
+            g.setOrigin (at);
+            g.reduceClipRegion (areas);
+            view->paint (g);
+        }
+    };
+    for (int i = 0; i < 80; ++i)
+        decide();
+    const int before = view->resting.composedPaints;
+    for (int i = 0; i < 62; ++i) // two seconds: the motes drift, the warm light steps
+        decide();
+    EXPECT_GT (view->resting.composedPaints, before + 40);
+    juce::Image whole (juce::Image::RGB, view->getWidth(), view->getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (whole);
+        view->paint (g);
+    }
+    EXPECT_LE (differing (window.getClippedImage (view->getLocalBounds() + at), whole), 2 * view->getHeight());
+}
+} // namespace
