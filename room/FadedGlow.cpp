@@ -2,25 +2,7 @@
 
 #include "room/ShownParts.h"
 
-namespace
-{
-// PixelRGB::blend (src) for a premultiplied source: each component src + dest (256 - alpha) / 256
-// stays below 256 (src <= alpha), so the renderer's clamp changes nothing and is left out.
-inline void blendPremultiplied (juce::PixelRGB& dest, juce::PixelARGB src) noexcept
-{
-    const auto argb = src.getNativeARGB();
-    if (argb == 0)
-        return; // (the band's transparent edges)
-    const auto inverse = 0x100u - src.getAlpha();
-    const auto redBlue = src.getEvenBytes() + (((dest.getEvenBytes() * inverse) >> 8) & 0x00ff00ffu);
-    const auto green = src.getGreen() + ((dest.getGreen() * inverse) >> 8);
-   #if JUCE_ANDROID // (the even bytes hold blue high there)
-    dest.setARGB (0xff, (juce::uint8) redBlue, (juce::uint8) green, (juce::uint8) (redBlue >> 16));
-   #else
-    dest.setARGB (0xff, (juce::uint8) (redBlue >> 16), (juce::uint8) green, (juce::uint8) redBlue);
-   #endif
-}
-} // namespace
+#include <cstring>
 
 int FadedGlow::opacityByte (float opacity)
 {
@@ -45,6 +27,8 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
         scale = 256;
     const juce::Image::BitmapData from (sprite, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData to (faded, juce::Image::BitmapData::writeOnly);
+    rgbSource.resize ((size_t) w * (size_t) h * 3);
+    rgbKeep.resize (rgbSource.size());
     constexpr int bandRows = 32;
     int bandFirst = -1, bandLast = -1;
     for (int y = 0; y < h; ++y)
@@ -57,6 +41,11 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
             const auto even = (scale * s[x].getEvenBytes() >> 8) & 0x00ff00ffu;
             const auto odd = (scale * s[x].getOddBytes() >> 8) & 0x00ff00ffu;
             d[x].setARGB ((juce::uint8) (odd >> 16), (juce::uint8) (even >> 16), (juce::uint8) odd, (juce::uint8) even);
+            auto* rgbPixel = rgbSource.data() + ((size_t) y * (size_t) w + (size_t) x) * 3;
+            rgbPixel[juce::PixelRGB::indexR] = d[x].getRed();
+            rgbPixel[juce::PixelRGB::indexG] = d[x].getGreen();
+            rgbPixel[juce::PixelRGB::indexB] = d[x].getBlue();
+            std::memset (rgbKeep.data() + (rgbPixel - rgbSource.data()), 255 - d[x].getAlpha(), 3);
             if ((even | odd) != 0)
             {
                 if (first < 0)
@@ -127,6 +116,24 @@ bool FadedGlow::blendInto (juce::Image::BitmapData& rgb, juce::Rectangle<int> bo
         const auto piece = area.getIntersection (box);
         if (piece.isEmpty())
             continue;
+        if (rgb.pixelStride == 3)
+        {
+            // PixelRGB::blend of a premultiplied source, byte by byte: src + dest (256 - alpha) / 256,
+            // written as (dest (255 - alpha) + dest) / 256 to stay within 16 bits (the compiler then
+            // blends many bytes at once); it cannot pass 255 (src <= alpha), so the renderer's clamp
+            // changes nothing and is left out. The same pixels.
+            const int bytes = piece.getWidth() * 3;
+            for (int row = 0; row < piece.getHeight(); ++row)
+            {
+                const auto at = ((size_t) (piece.getY() + row - y) * (size_t) faded.getWidth() + (size_t) (piece.getX() - x)) * 3;
+                const auto* src = rgbSource.data() + at;
+                const auto* keep = rgbKeep.data() + at;
+                auto* d = rgb.getPixelPointer (piece.getX(), piece.getY() + row);
+                for (int i = 0; i < bytes; ++i)
+                    d[i] = (juce::uint8) (src[i] + (((juce::uint32) d[i] * keep[i] + d[i]) >> 8));
+            }
+            continue;
+        }
         const juce::Image::BitmapData from (band.image, piece.getX() - area.getX(), piece.getY() - area.getY(), piece.getWidth(),
                                             piece.getHeight(), juce::Image::BitmapData::readOnly);
         for (int row = 0; row < piece.getHeight(); ++row)
@@ -134,7 +141,7 @@ bool FadedGlow::blendInto (juce::Image::BitmapData& rgb, juce::Rectangle<int> bo
             auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (row));
             auto* d = rgb.getPixelPointer (piece.getX(), piece.getY() + row);
             for (int i = 0; i < piece.getWidth(); ++i, d += rgb.pixelStride)
-                blendPremultiplied (*reinterpret_cast<juce::PixelRGB*> (d), s[i]);
+                reinterpret_cast<juce::PixelRGB*> (d)->blend (s[i]);
         }
     }
     return true;

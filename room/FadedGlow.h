@@ -46,6 +46,9 @@ private:
         juce::Rectangle<int> area; // in the sprite (at, the image's size)
     };
     juce::Image faded; // the scaled copy, same size as the sprite
+    // The scaled copy as an RGB picture's bytes run (its red, green and blue in PixelRGB's order), and
+    // beside each byte 255 - its pixel's alpha: what blendInto blends byte by byte.
+    std::vector<juce::uint8> rgbSource, rgbKeep;
     std::vector<Band> bands;
     juce::ImagePixelData::Ptr source;         // the sprite the copy was made from
     int fadedAlpha = -1;
