@@ -2,8 +2,6 @@
 
 #include "room/ShownParts.h"
 
-#include <cstring>
-
 int FadedGlow::opacityByte (float opacity)
 {
     return juce::Colours::black.withAlpha (opacity).getAlpha();
@@ -27,8 +25,6 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
         scale = 256;
     const juce::Image::BitmapData from (sprite, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData to (faded, juce::Image::BitmapData::writeOnly);
-    rgbSource.resize ((size_t) w * (size_t) h * 3);
-    rgbKeep.resize (rgbSource.size());
     constexpr int bandRows = 32;
     int bandFirst = -1, bandLast = -1;
     for (int y = 0; y < h; ++y)
@@ -41,11 +37,6 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
             const auto even = (scale * s[x].getEvenBytes() >> 8) & 0x00ff00ffu;
             const auto odd = (scale * s[x].getOddBytes() >> 8) & 0x00ff00ffu;
             d[x].setARGB ((juce::uint8) (odd >> 16), (juce::uint8) (even >> 16), (juce::uint8) odd, (juce::uint8) even);
-            auto* rgbPixel = rgbSource.data() + ((size_t) y * (size_t) w + (size_t) x) * 3;
-            rgbPixel[juce::PixelRGB::indexR] = d[x].getRed();
-            rgbPixel[juce::PixelRGB::indexG] = d[x].getGreen();
-            rgbPixel[juce::PixelRGB::indexB] = d[x].getBlue();
-            std::memset (rgbKeep.data() + (rgbPixel - rgbSource.data()), 255 - d[x].getAlpha(), 3);
             if ((even | odd) != 0)
             {
                 if (first < 0)
@@ -69,6 +60,24 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
             bandFirst = bandLast = -1;
         }
     }
+    // The RGB-ordered bytes blendInto reads: only those of the bands (it reads nothing else).
+    rgbSource.resize ((size_t) w * (size_t) h * 3);
+    rgbKeep.resize (rgbSource.size());
+    for (const auto& band : bands)
+        for (int y = band.area.getY(); y < band.area.getBottom(); ++y)
+        {
+            const auto* p = reinterpret_cast<const juce::PixelARGB*> (to.getLinePointer (y));
+            const auto at = ((size_t) y * (size_t) w + (size_t) band.area.getX()) * 3;
+            auto* src = rgbSource.data() + at;
+            auto* keep = rgbKeep.data() + at;
+            for (int x = band.area.getX(); x < band.area.getRight(); ++x, src += 3, keep += 3)
+            {
+                src[juce::PixelRGB::indexR] = p[x].getRed();
+                src[juce::PixelRGB::indexG] = p[x].getGreen();
+                src[juce::PixelRGB::indexB] = p[x].getBlue();
+                keep[0] = keep[1] = keep[2] = (juce::uint8) (255 - p[x].getAlpha());
+            }
+        }
 }
 
 void FadedGlow::draw (juce::Graphics& g, const juce::Image& sprite, float opacity, int x, int y)
