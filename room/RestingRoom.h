@@ -6,13 +6,14 @@
 
 // The lit room at rest drawn from a standing picture: the room's layers under the dust motes at the
 // view's size, made again only where one of them changed. A paint of boxes the tick asked for copies
-// the standing picture into the composed one box by box, draws the motes there under that one box's
-// clip, blends the warm light's pixels straight in, and blits the composed picture once under the
-// paint's clip: the renderer then walks the paint's list of boxes for each blit tile instead of for
-// every drawing call. Only the motes count as drawn over it (their boxes leave it as it is): a repaint
-// someone else asks for in the same paint (a note written, a picture loaded) lies within the boxes of
-// the parts that are made again in it, or reaches outside the asked boxes and sends the paint the
-// ordinary way, unless it fits inside a mote's few pixels. Message thread only (VantView::paintRestingRoom).
+// the standing picture into the composed one box by box, blends the motes' discs and the warm light's
+// pixels straight in there, and blits the composed picture: the small boxes in one tiled fill of the
+// paint's clip, the big ones each on its own, so the renderer walks the paint's list of boxes a few
+// times instead of for every drawing call. Only the motes and the warm light count as drawn over it
+// (their boxes leave it as it is): a repaint someone else asks for in the same paint (a note written,
+// a picture loaded) lies within the boxes of the parts that are made again in it, or reaches outside
+// the asked boxes and sends the paint the ordinary way, unless it fits inside a mote's few pixels.
+// Message thread only (VantView::paintRestingRoom).
 struct RestingRoom
 {
     // View-sized and opaque (RGB: a blit of it copies); `composed` holds meaning only in the boxes just painted.
