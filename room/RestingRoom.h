@@ -12,7 +12,9 @@
 // times instead of for every drawing call. Only the motes and the warm light count as drawn over it
 // (their boxes leave it as it is): a repaint someone else asks for in the same paint (a note written,
 // a picture loaded) lies within the boxes of the parts that are made again in it, or reaches outside
-// the asked boxes and sends the paint the ordinary way, unless it fits inside a mote's few pixels.
+// the asked boxes and sends the paint the ordinary way, unless it fits inside a mote's or the warm
+// light's box (the view's own repaints besides the tick's are of the whole view or of its bottom
+// strip, which this never paints; a child's repaint changes none of the room's pixels).
 // Message thread only (VantView::paintRestingRoom).
 struct RestingRoom
 {
