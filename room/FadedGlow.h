@@ -43,8 +43,13 @@ private:
     {
         juce::Point<int> at;
         juce::Image image;
+        juce::Rectangle<int> area; // in the sprite (at, the image's size)
     };
     juce::Image faded; // the scaled copy, same size as the sprite
+    // The scaled copy as an RGB picture's bytes run (its red, green and blue in PixelRGB's order), and
+    // beside each byte 255 - its pixel's alpha: what blendInto blends byte by byte. Written only
+    // within the bands (sprite-sized, rows of width * 3 bytes).
+    std::vector<juce::uint8> rgbSource, rgbKeep;
     std::vector<Band> bands;
     juce::ImagePixelData::Ptr source;         // the sprite the copy was made from
     int fadedAlpha = -1;

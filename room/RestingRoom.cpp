@@ -6,6 +6,27 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+// A mote's disc blended straight into the composed RGB picture under a clip of `box`, with the pixels
+// Graphics::fillEllipse gives there: the same edge table, filled by the renderer's own solid-colour
+// filler, without the saved state, clip and shape region a drawing call makes for each mote. The
+// table reaches only over the disc's box (its coverage inside does not depend on how far it reaches
+// past the disc), not over the whole composed box. `path` is kept between motes for its storage.
+void blendDisc (juce::Image::BitmapData& rgb, juce::Path& path, juce::Rectangle<int> box, juce::Rectangle<int> discBox,
+                juce::Rectangle<float> disc, juce::Colour colour)
+{
+    const auto area = box.getIntersection (discBox).getIntersection ({ rgb.width, rgb.height });
+    if (area.isEmpty() || rgb.pixelFormat != juce::Image::RGB)
+        return;
+    path.clear();
+    path.addEllipse (disc);
+    juce::EdgeTable table (area, path, {});
+    juce::RenderingHelpers::EdgeTableFillers::SolidColour<juce::PixelRGB, false> fill (rgb, colour.getPixelARGB());
+    table.iterate (fill);
+}
+} // namespace
+
 std::vector<juce::Rectangle<int>> RestingRoom::joined (std::vector<juce::Rectangle<int>> boxes)
 {
     // Sorted by their left edges, a box meets only those that start before its right edge; a joined
@@ -73,7 +94,8 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
 
     // The motes as paintDustMotes draws them.
     const float L = lightLevel;
-    std::vector<std::pair<juce::Rectangle<int>, size_t>> motes;
+    auto& motes = r.motes;
+    motes.clear();
     if (fadeIn >= 0.35f && L >= 0.04f)
     {
         if (shownMotes.size() != dustMotes.size() || shownMotesFit != fitTransform)
@@ -82,31 +104,63 @@ bool VantView::paintRestingRoom (juce::Graphics& g)
             if (shownMotes[i].alpha > 0.0f)
                 motes.emplace_back (shownMotes[i].box(), i);
     }
+    // Sorted by their left edges, a box finds the few motes it may touch without a look at all of them.
+    const auto byLeft = [] (const auto& a, const auto& b) { return a.first.getX() < b.first.getX(); };
+    std::sort (motes.begin(), motes.end(), byLeft);
+    int widestMote = 0;
+    for (const auto& m : motes)
+        widestMote = juce::jmax (widestMote, m.first.getWidth());
 
     const auto boxes = RestingRoom::joined (r.pending); // (more than one decision may have asked)
     {
         const juce::Image::BitmapData from (r.standing, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData to (r.composed, juce::Image::BitmapData::readWrite);
-        juce::Graphics cg (r.composed);
         const auto light = warmLightNow (L);
         for (const auto& box : boxes)
         {
             for (int y = box.getY(); y < box.getBottom(); ++y)
                 std::memcpy (to.getPixelPointer (box.getX(), y), from.getPixelPointer (box.getX(), y),
                              (size_t) box.getWidth() * (size_t) from.pixelStride);
-            const juce::Graphics::ScopedSaveState save (cg);
-            cg.reduceClipRegion (box);
-            for (const auto& [moteBox, i] : motes)
-                if (moteBox.intersects (box))
-                    paintDustMote (cg, shownMotes[i]);
+            // In the order paintDustMotes draws them (where two overlap, the later is blended over).
+            auto& touching = r.touchingMotes;
+            touching.clear();
+            const std::pair<juce::Rectangle<int>, size_t> leftmost { { box.getX() - widestMote, 0, 0, 0 }, 0 };
+            for (auto m = std::lower_bound (motes.begin(), motes.end(), leftmost, byLeft); m != motes.end() && m->first.getX() < box.getRight(); ++m)
+                if (m->first.intersects (box))
+                    touching.push_back (m->second);
+            std::sort (touching.begin(), touching.end());
+            for (const auto i : touching)
+                blendDisc (to, r.discPath, box, shownMotes[i].box(), shownMotes[i].disc(), shownMotes[i].colour());
             // Blended straight in: a drawing call per box cost more than its few pixels.
             if (light && ! paintCache.warmLight.blendInto (to, box, warmLightSprite, light->level, light->at.x, light->at.y))
+            {
+                juce::Graphics cg (r.composed);
+                cg.reduceClipRegion (box);
                 paintWarmLight (cg, L);
+            }
         }
     }
-    // The paint's clip is made of these boxes: each piece's edge table is cut by the few boxes it
-    // touches, with no narrowing of the clip (a copy of its whole list) per piece.
+    // The paint's clip is made of these boxes. The small ones (the motes', some tens) go in one fill
+    // of the clip with the composed picture as a tile at the view's origin: one walk of the clip's
+    // list, where a blit of each piece cuts its edge table by every box of the list (that tile fill
+    // takes a remainder per pixel, more than the big boxes save: each of those is blitted on its own).
+    auto& big = r.bigBoxes;
+    big.clear();
     for (const auto& box : boxes)
+        if (box.getWidth() * box.getHeight() > 1024)
+            big.push_back (box);
+    if (big.size() < boxes.size())
+    {
+        const juce::Graphics::ScopedSaveState save (g);
+        for (const auto& box : big)
+            g.excludeClipRegion (box);
+        if (! g.isClipEmpty())
+        {
+            g.setTiledImageFill (r.composed, 0, 0, 1.0f);
+            g.fillAll();
+        }
+    }
+    for (const auto& box : big)
         g.drawImageAt (r.composed.getClippedImage (box), box.getX(), box.getY());
     r.pending.clear();
     ++r.composedPaints;

@@ -6,13 +6,16 @@
 
 // The lit room at rest drawn from a standing picture: the room's layers under the dust motes at the
 // view's size, made again only where one of them changed. A paint of boxes the tick asked for copies
-// the standing picture into the composed one box by box, draws the motes there under that one box's
-// clip, blends the warm light's pixels straight in, and blits the composed picture once under the
-// paint's clip: the renderer then walks the paint's list of boxes for each blit tile instead of for
-// every drawing call. Only the motes count as drawn over it (their boxes leave it as it is): a repaint
-// someone else asks for in the same paint (a note written, a picture loaded) lies within the boxes of
-// the parts that are made again in it, or reaches outside the asked boxes and sends the paint the
-// ordinary way, unless it fits inside a mote's few pixels. Message thread only (VantView::paintRestingRoom).
+// the standing picture into the composed one box by box, blends the motes' discs and the warm light's
+// pixels straight in there, and blits the composed picture: the small boxes in one tiled fill of the
+// paint's clip, the big ones each on its own, so the renderer walks the paint's list of boxes a few
+// times instead of for every drawing call. Only the motes and the warm light count as drawn over it
+// (their boxes leave it as it is): a repaint someone else asks for in the same paint (a note written,
+// a picture loaded) lies within the boxes of the parts that are made again in it, or reaches outside
+// the asked boxes and sends the paint the ordinary way, unless it fits inside a mote's or the warm
+// light's box (the view's own repaints besides the tick's are of the whole view or of its bottom
+// strip, which this never paints; a child's repaint changes none of the room's pixels).
+// Message thread only (VantView::paintRestingRoom).
 struct RestingRoom
 {
     // View-sized and opaque (RGB: a blit of it copies); `composed` holds meaning only in the boxes just painted.
@@ -24,6 +27,10 @@ struct RestingRoom
     juce::RectangleList<int> stale;       // where it may differ from what its layers draw now
     std::vector<juce::Rectangle<int>> pending; // the boxes the tick asked for since the last paint
     int composedPaints = 0;               // paints drawn this way (tests count them)
+    juce::Path discPath;                  // a mote's outline, kept for its storage
+    std::vector<std::pair<juce::Rectangle<int>, size_t>> motes; // a paint's drawn motes: box, index (kept for its storage)
+    std::vector<size_t> touchingMotes;    // those a composed box touches (kept for its storage)
+    std::vector<juce::Rectangle<int>> bigBoxes; // a paint's boxes blitted one by one (kept for its storage)
 
     // A decision asked for `changed`; `standing` are the boxes of those parts that are not on top.
     void asked (const std::vector<juce::Rectangle<int>>& changed, const std::vector<juce::Rectangle<int>>& standingBoxes,

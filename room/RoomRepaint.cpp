@@ -306,7 +306,8 @@ void RoomPartCollector::room()
         v.placeWarmLight();
         const auto& w = v.warmLight;
         parts.add (partId ("warm light"), juce::Rectangle<int> (w.at.x, w.at.y, w.side, w.side).expanded (1),
-                   Key().add (opacityByte (w.level)).value());
+                   Key().add (opacityByte (w.level)).value(),
+                   true); // blended over the standing picture and the motes: a step leaves that picture as it is
     }
 }
 

@@ -1,5 +1,7 @@
 #include "room/ShownParts.h"
 
+#include <unordered_map>
+
 std::vector<juce::Rectangle<int>> ShownParts::finish (std::vector<juce::Rectangle<int>>* standing)
 {
     std::vector<juce::Rectangle<int>> changed;
@@ -9,38 +11,54 @@ std::vector<juce::Rectangle<int>> ShownParts::finish (std::vector<juce::Rectangl
         if (standing != nullptr && ! onTop)
             standing->push_back (box);
     };
-    for (auto& [id, shown] : last)
-        shown.seen = false;
+    bool sameParts = now.size() == last.size();
+    for (size_t i = 0; sameParts && i < now.size(); ++i)
+        sameParts = now[i].id == last[i].id;
+    if (sameParts)
+    {
+        for (size_t i = 0; i < now.size(); ++i)
+        {
+            const auto& part = now[i];
+            const auto& shown = last[i];
+            if (shown.key != part.key || shown.box != part.box)
+            {
+                change (shown.box, shown.onTop && part.onTop);
+                if (part.box != shown.box)
+                    change (part.box, shown.onTop && part.onTop);
+            }
+        }
+    }
+    else
+        finishById (change);
+    std::swap (last, now);
+    now.clear();
+    return changed;
+}
+
+void ShownParts::finishById (const std::function<void (juce::Rectangle<int>, bool)>& change)
+{
+    // Each id's part in the last look; a part found again is taken out, those left are gone.
+    std::unordered_map<juce::uint64, size_t> before;
+    before.reserve (last.size());
+    for (size_t i = 0; i < last.size(); ++i)
+        before.try_emplace (last[i].id, i);
     for (const auto& part : now)
     {
-        auto [found, added] = last.try_emplace (part.id, Shown { part.box, part.key, true, part.onTop });
-        if (added)
+        const auto found = before.find (part.id);
+        if (found == before.end())
         {
             change (part.box, part.onTop);
             continue;
         }
-        auto& shown = found->second;
-        shown.seen = true;
+        const auto& shown = last[found->second];
         if (shown.key != part.key || shown.box != part.box)
         {
             change (shown.box, shown.onTop && part.onTop);
             if (part.box != shown.box)
                 change (part.box, shown.onTop && part.onTop);
-            shown.box = part.box;
-            shown.key = part.key;
-            shown.onTop = part.onTop;
         }
+        before.erase (found);
     }
-    for (auto it = last.begin(); it != last.end();)
-    {
-        if (it->second.seen)
-            ++it;
-        else
-        {
-            change (it->second.box, it->second.onTop);
-            it = last.erase (it);
-        }
-    }
-    now.clear();
-    return changed;
+    for (const auto& [id, index] : before)
+        change (last[index].box, last[index].onTop);
 }

@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstring>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 // What each moving part of a view showed at the last look: the box it covers (component pixels) and a
@@ -75,15 +75,10 @@ private:
         juce::uint64 key;
         bool onTop;
     };
-    struct Shown
-    {
-        juce::Rectangle<int> box;
-        juce::uint64 key;
-        bool seen;
-        bool onTop;
-    };
-    std::vector<Part> now;
-    std::unordered_map<juce::uint64, Shown> last;
+    // The last look's parts in the order they came. A look usually finds the same parts in the same
+    // order, compared one by one; only a look whose parts differ matches them by id.
+    std::vector<Part> now, last;
+    void finishById (const std::function<void (juce::Rectangle<int>, bool)>& change);
 };
 
 // Narrows the clip to a small drawing's box for the scope: the renderer turns the whole clip into an

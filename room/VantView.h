@@ -330,11 +330,10 @@ public:
         juce::Point<float> centre; // view pixels
         float radius = 0.0f, alpha = 0.0f;
         int alphaByte = 0; // the colour's alpha as drawn; 0: not drawn
+        juce::Rectangle<float> disc() const { return { centre.x - radius, centre.y - radius, 2 * radius, 2 * radius }; }
+        juce::Colour colour() const { return juce::Colour (0xffffe6c4).withAlpha (juce::jmin (alpha, 1.0f)); }
         // The pixels the mote's disc can touch.
-        juce::Rectangle<int> box() const
-        {
-            return juce::Rectangle<float> (centre.x - radius, centre.y - radius, 2 * radius, 2 * radius).getSmallestIntegerContainer().expanded (1);
-        }
+        juce::Rectangle<int> box() const { return disc().getSmallestIntegerContainer().expanded (1); }
     };
     MotePlace motePlace (const DustMote& mote) const;
     void paintDustMote (juce::Graphics& g, const MotePlace& place); // its disc, under the clip as it is

@@ -406,10 +406,8 @@ void VantView::paintDustMotes (juce::Graphics& g, float L)
 
 void VantView::paintDustMote (juce::Graphics& g, const MotePlace& place)
 {
-    const auto c = place.centre;
-    const float rr = place.radius;
-    g.setColour (juce::Colour (0xffffe6c4).withAlpha (juce::jmin (place.alpha, 1.0f)));
-    g.fillEllipse ({ c.x - rr, c.y - rr, 2 * rr, 2 * rr });
+    g.setColour (place.colour());
+    g.fillEllipse (place.disc());
 }
 
 namespace

@@ -59,35 +59,53 @@ int differing (const juce::Image& a, const juce::Image& b)
     return count;
 }
 
-TEST (RestingRoom, AtRestTheAskedBoxesAreComposedAndAnyOtherPaintIsDrawnTheOrdinaryWay)
+// A lit room with its parts moving on a test clock, the boxes its ticks ask for recorded.
+struct LiveRoom
 {
-    ZB::UiClock::ManualClock clock;
-    std::vector<std::unique_ptr<juce::Slider>> sliders;
-    auto view = makeRoom (generatedArt(), 1064, 588);
-    view->setVisible (true);
-    setUpLiveRoom (*view, sliders);
-    auto* recorder = new RepaintRecorder (*view); // the view owns it
-    juce::Image window (juce::Image::RGB, view->getWidth(), view->getHeight(), true, juce::SoftwareImageType());
-    const auto paintInto = [&] (const juce::RectangleList<int>& areas) {
-        juce::Graphics g (window);
-        g.reduceClipRegion (areas);
-        view->paint (g);
-    };
-    const auto decide = [&] {
+    LiveRoom()
+    {
+        view->setVisible (true);
+        setUpLiveRoom (*view, sliders);
+        recorder = new RepaintRecorder (*view); // the view owns it
+    }
+    // One decision (two ticks); paint gets what it asked for, if anything.
+    template <typename Paint>
+    void decide (Paint&& paint)
+    {
         for (int i = 0; i < 2; ++i)
         {
             clock.advance (16.0);
             view->tick();
         }
         if (const auto areas = recorder->take(); ! areas.isEmpty())
-            paintInto (areas);
-    };
-    const auto whole = [&] {
+            paint (areas);
+    }
+    juce::Image whole() const
+    {
         juce::Image image (juce::Image::RGB, view->getWidth(), view->getHeight(), true, juce::SoftwareImageType());
         juce::Graphics g (image);
         view->paint (g);
         return image;
+    }
+
+    ZB::UiClock::ManualClock clock;
+    std::vector<std::unique_ptr<juce::Slider>> sliders;
+    std::unique_ptr<VantView> view = makeRoom (generatedArt(), 1064, 588);
+    RepaintRecorder* recorder = nullptr;
+};
+
+TEST (RestingRoom, AtRestTheAskedBoxesAreComposedAndAnyOtherPaintIsDrawnTheOrdinaryWay)
+{
+    LiveRoom room;
+    auto& view = room.view;
+    juce::Image window (juce::Image::RGB, view->getWidth(), view->getHeight(), true, juce::SoftwareImageType());
+    const auto paintInto = [&] (const juce::RectangleList<int>& areas) {
+        juce::Graphics g (window);
+        g.reduceClipRegion (areas);
+        view->paint (g);
     };
+    const auto decide = [&] { room.decide (paintInto); };
+    const auto whole = [&] { return room.whole(); };
     for (int i = 0; i < 80; ++i) // the light comes up: whole repaints
         decide();
     const int before = view->resting.composedPaints;
@@ -114,5 +132,30 @@ TEST (RestingRoom, AtRestTheAskedBoxesAreComposedAndAnyOtherPaintIsDrawnTheOrdin
     for (int i = 0; i < 31; ++i)
         decide();
     EXPECT_LE (differing (window, whole()), 2 * view->getHeight());
+}
+
+// A view that is not at its window's origin (the program's and the plug-in's room is a child of the
+// window): the composed boxes and the small ones' tiled fill land where the ordinary paint puts them.
+TEST (RestingRoom, ComposedBoxesLandInPlaceWhenTheViewIsNotAtTheWindowsOrigin)
+{
+    LiveRoom room;
+    auto& view = room.view;
+    const juce::Point<int> at (17, 9);
+    juce::Image window (juce::Image::RGB, view->getWidth() + 40, view->getHeight() + 20, true, juce::SoftwareImageType());
+    const auto decide = [&] {
+        room.decide ([&] (const juce::RectangleList<int>& areas) {
+            juce::Graphics g (window);
+            g.setOrigin (at);
+            g.reduceClipRegion (areas);
+            view->paint (g);
+        });
+    };
+    for (int i = 0; i < 80; ++i)
+        decide();
+    const int before = view->resting.composedPaints;
+    for (int i = 0; i < 62; ++i) // two seconds: the motes drift, the warm light steps
+        decide();
+    EXPECT_GT (view->resting.composedPaints, before + 40);
+    EXPECT_LE (differing (window.getClippedImage (view->getLocalBounds() + at), room.whole()), 2 * view->getHeight());
 }
 } // namespace

@@ -183,6 +183,21 @@ TEST (RoomFrameCache, AFadedGlowBlendsAsTheSpriteAtEveryOpacity)
         EXPECT_LE (largest, 1) << "opacity byte " << step;
         EXPECT_LE (count, sprite.getHeight()) << "opacity byte " << step;
         drawnPixels += difference (a, background).first;
+
+        // Blended straight into an RGB picture under a box: there the same pixels as the drawing
+        // (but for its seam at the first pixel of each row), nothing outside it.
+        const juce::Rectangle<int> box (7 + step % 40, 5 + step % 30, 61, 37);
+        auto c = background.createCopy();
+        {
+            juce::Image::BitmapData data (c, juce::Image::BitmapData::readWrite);
+            ASSERT_TRUE (glow.blendInto (data, box, sprite, opacity, 50 - step % 70, 40 - step % 50));
+        }
+        auto expected = background.createCopy();
+        expected.clear (box);
+        juce::Graphics (expected).drawImage (a.getClippedImage (box), box.toFloat());
+        const auto [boxCount, boxLargest] = difference (c, expected);
+        EXPECT_LE (boxLargest, 1) << "opacity byte " << step;
+        EXPECT_LE (boxCount, box.getHeight()) << "opacity byte " << step;
     }
     EXPECT_GT (drawnPixels, 100000); // the glow shows
 }
