@@ -49,7 +49,9 @@ int main (int argc, char** argv)
         vantTestProcessSetUp();
     juce::MessageManager::getInstance();
     const int result = RUN_ALL_TESTS();
-    juce::MessageManager::deleteInstance();
+    // In the toolkit's own shutdown order: the objects deleted at shutdown (the timer thread among
+    // them) go first, so no timer still running can post to a message queue already closed.
     juce::DeletedAtShutdown::deleteAll();
+    juce::MessageManager::deleteInstance();
     return result;
 }
