@@ -2,6 +2,20 @@
 
 #include <unordered_map>
 
+namespace
+{
+// A part found again in a look: where what it shows changed, its last box and, when it moved, its new one.
+template <typename Part, typename Change>
+void compareFoundAgain (const Part& shown, const Part& part, Change&& change)
+{
+    if (shown.key == part.key && shown.box == part.box)
+        return;
+    change (shown.box, shown.onTop && part.onTop);
+    if (part.box != shown.box)
+        change (part.box, shown.onTop && part.onTop);
+}
+} // namespace
+
 std::vector<juce::Rectangle<int>> ShownParts::finish (std::vector<juce::Rectangle<int>>* standing)
 {
     std::vector<juce::Rectangle<int>> changed;
@@ -17,16 +31,7 @@ std::vector<juce::Rectangle<int>> ShownParts::finish (std::vector<juce::Rectangl
     if (sameParts)
     {
         for (size_t i = 0; i < now.size(); ++i)
-        {
-            const auto& part = now[i];
-            const auto& shown = last[i];
-            if (shown.key != part.key || shown.box != part.box)
-            {
-                change (shown.box, shown.onTop && part.onTop);
-                if (part.box != shown.box)
-                    change (part.box, shown.onTop && part.onTop);
-            }
-        }
+            compareFoundAgain (last[i], now[i], change);
     }
     else
         finishById (change);
@@ -50,13 +55,7 @@ void ShownParts::finishById (const std::function<void (juce::Rectangle<int>, boo
             change (part.box, part.onTop);
             continue;
         }
-        const auto& shown = last[found->second];
-        if (shown.key != part.key || shown.box != part.box)
-        {
-            change (shown.box, shown.onTop && part.onTop);
-            if (part.box != shown.box)
-                change (part.box, shown.onTop && part.onTop);
-        }
+        compareFoundAgain (last[found->second], part, change);
         before.erase (found);
     }
     for (const auto& [id, index] : before)
