@@ -14,6 +14,7 @@
 #include "bench/CpuStretch.h"
 #include "tests/common/BareDisplay.h"
 #include "tests/host/PluginHost.h"
+#include "tests/host/XCapture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -44,35 +44,6 @@ juce::File benchHome()
     }();
     return home;
 }
-
-// The window system's own calls on a connection of the bench's own: unmapping and mapping a window
-// as a host or a window manager does, without telling JUCE.
-struct XCalls
-{
-    XCalls()
-    {
-        if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        {
-            auto open = reinterpret_cast<void* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
-            unmap = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (x11, "XUnmapWindow"));
-            map = reinterpret_cast<int (*) (void*, unsigned long)> (dlsym (x11, "XMapWindow"));
-            sync = reinterpret_cast<int (*) (void*, int)> (dlsym (x11, "XSync"));
-            if (open != nullptr)
-                display = open (nullptr);
-        }
-    }
-    bool usable() const { return display != nullptr && unmap != nullptr && map != nullptr && sync != nullptr; }
-    void setMapped (unsigned long window, bool mapped)
-    {
-        (mapped ? map : unmap) (display, window);
-        sync (display, 0);
-    }
-
-    void* display = nullptr;
-    int (*unmap) (void*, unsigned long) = nullptr;
-    int (*map) (void*, unsigned long) = nullptr;
-    int (*sync) (void*, int) = nullptr;
-};
 
 // Silent 256-sample blocks at the pace of a 48 kHz device, as a host with its transport stopped.
 class SilentAudio
@@ -161,7 +132,6 @@ struct HostSide
     std::unique_ptr<SilentAudio> audio;
     juce::Component window;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    XCalls x;
     bool openedOnce = false;
 };
 
@@ -248,7 +218,7 @@ void BM_PluginAtRest (benchmark::State& state, Row row)
                 peer->isMinimised();
         }
         if (row == unmapped)
-            h.x.setMapped (h.windowHandle(), false);
+            vant::test::setXWindowMapped (h.windowHandle(), false); // behind JUCE's back, as a host or window manager does
         if (row == closed)
             h.closeEditor();
         runLikeAProgram (3000);
@@ -261,7 +231,7 @@ void BM_PluginAtRest (benchmark::State& state, Row row)
         wakeUps = (threadWakeUps() - w0) / wall;
         state.SetIterationTime (wall);
         if (row == unmapped)
-            h.x.setMapped (h.windowHandle(), true);
+            vant::test::setXWindowMapped (h.windowHandle(), true);
         if (row == hidden || row == emptyHidden)
             h.window.setVisible (true);
         if (empty)
