@@ -55,7 +55,7 @@ void FadedGlow::rebuild (const juce::Image& sprite, int alpha)
             if (bandFirst >= 0)
             {
                 const juce::Rectangle<int> area (bandFirst, top, bandLast + 1 - bandFirst, y + 1 - top);
-                bands.push_back ({ area.getPosition(), faded.getClippedImage (area), area });
+                bands.push_back ({ faded.getClippedImage (area), area });
             }
             bandFirst = bandLast = -1;
         }

@@ -38,12 +38,11 @@ private:
     void rebuild (const juce::Image& sprite, int alpha);
 
     // Bands of 32 rows of the scaled copy (the tiled blit's height), each cut to the columns where
-    // some row of it is not transparent; `at` is the band's top-left in the sprite.
+    // some row of it is not transparent.
     struct Band
     {
-        juce::Point<int> at;
         juce::Image image;
-        juce::Rectangle<int> area; // in the sprite (at, the image's size)
+        juce::Rectangle<int> area; // in the sprite (its top-left, the image's size)
     };
     juce::Image faded; // the scaled copy, same size as the sprite
     // The scaled copy as an RGB picture's bytes run (its red, green and blue in PixelRGB's order), and
