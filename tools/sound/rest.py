@@ -76,14 +76,14 @@ def tone_xml(path, attributes):
         f.write("<Vantoro " + " ".join(f'{k}="{v}"' for k, v in attributes.items()) + "/>\n")
 
 
-def render(exe, bundle, x, tone):
-    """The left output of the renderer for x with the tone's attributes."""
+def render(exe, bundle, x, tone, env=None):
+    """The left output of the renderer for x with the tone's attributes (env: the renderer's environment)."""
     with tempfile.TemporaryDirectory() as d:
         src, dst, xml = (os.path.join(d, n) for n in ("in.wav", "out.wav", "tone.xml"))
         wavfile.write(src, RATE, np.asarray(x, np.float32))
         tone_xml(xml, tone)
         subprocess.run([exe, src, dst, "--no-limiter", "--bundle", bundle, "--tone", xml],
-                       check=True, capture_output=True)
+                       check=True, capture_output=True, env=env)
         _, y = wavfile.read(dst)
     return (y[:, 0] if y.ndim > 1 else y).astype(np.float64)
 

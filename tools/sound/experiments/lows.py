@@ -85,18 +85,6 @@ def moved(base, now):
     return out
 
 
-def render(exe, bundle, x, tone, env):
-    with tempfile.TemporaryDirectory() as d:
-        src, dst, xml = (os.path.join(d, n) for n in ("in.wav", "out.wav", "tone.xml"))
-        wavfile.write(src, RATE, np.asarray(x, np.float32))
-        with open(xml, "w") as f:
-            f.write("<Vantoro " + " ".join(f'{k}="{v}"' for k, v in tone.items()) + "/>\n")
-        subprocess.run([exe, src, dst, "--no-limiter", "--bundle", bundle, "--tone", xml],
-                       check=True, capture_output=True, env=env)
-        _, y = wavfile.read(dst)
-    return (y[:, 0] if y.ndim > 1 else y).astype(np.float64)
-
-
 def grid(args):
     env = {k: v for k, v in os.environ.items() if not k.startswith("VANT_SB")}
     for name, value in (("VANT_SB", args.amps), ("VANT_SBD", args.drive), ("VANT_SBHP", args.hp)):
@@ -104,9 +92,9 @@ def grid(args):
             env[name] = value
     cases = [(t, f, d) for t in rest.TONES for f in GRID_HZ for d in GRID_DB]
     with ThreadPoolExecutor(args.jobs) as pool:
-        found = list(pool.map(lambda c: burst.burst(render(args.render, args.bundle, burst.tone(c[1], c[2]),
+        found = list(pool.map(lambda c: burst.burst(rest.render(args.render, args.bundle, burst.tone(c[1], c[2]),
                                                            rest.TONES[c[0]], env)), cases))
-        shares = list(pool.map(lambda x: low_share_db(render(args.render, args.bundle, x, rest.TONES["default"], env)),
+        shares = list(pool.map(lambda x: low_share_db(rest.render(args.render, args.bundle, x, rest.TONES["default"], env)),
                                playing()))
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "goals.json")
@@ -129,12 +117,6 @@ def grid(args):
 
 # ---------------------------------------------------------------------------------------------
 # The linearised model.
-
-def model_arrays(name):
-    sys.path.insert(0, HERE)
-    import zbm
-    return [a.astype(np.float64) for a in zbm.read_zbm(os.path.join(SOUND, f"{name}.zbm"))]
-
 
 def linearise(arrays, knob):
     """(A, B, C, D) of s_t = A s_{t-1} + B u_t, y_t = C s_{t-1} + D u_t around the rest state."""
@@ -177,9 +159,8 @@ def response(sys_, f):
 
 def linear(args):
     import zbm
-    arrays = model_arrays(args.model)
     raw = zbm.read_zbm(os.path.join(SOUND, f"{args.model}.zbm"))
-    lin = linearise(arrays, args.knob)
+    lin = linearise([a.astype(np.float64) for a in raw], args.knob)
     print(f"{args.model}: spectral radius at rest {max(abs(np.linalg.eigvals(lin[0]))):.4f}")
     print("Hankel singular values", " ".join(f"{v:.2g}" for v in hankel(*lin[:3])[:14]))
 
@@ -228,12 +209,12 @@ def linear(args):
 
 def circuits(args):
     import circuits as circ
+    import dataset
     _, cab_l = wavfile.read(os.path.join(SOUND, "cabL.wav"))
     _, cab_r = wavfile.read(os.path.join(SOUND, "cabR.wav"))
 
-    def bend(x):
-        a = np.abs(x)
-        return np.where(a <= 1, x, np.sign(x) * (1 + 0.2 * np.tanh((a - 1) / 0.2))).astype(np.float32)
+    def bend(x):  # the engine's bend in front of each model
+        return dataset.front(np.asarray(x, np.float32), RATE)
 
     def chain(x, knob=0.8, trim_db=0.0):
         d = bend(circ.drive_pedal(bend(x * 10 ** (trim_db / 20)), knob))
