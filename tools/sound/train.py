@@ -163,6 +163,26 @@ def make_data(args):
     return x_tr, y_tr, x_va, y_va
 
 
+def driven_by_model(args, clips):
+    """--driven clips: tone ramps at 1.5..5 kHz through the drive's model (not its circuit) at a knob of
+    0.7..1.0, raised or lowered, behind the engine's bend: the hot, high notes the chain hands an amplifier
+    at the default and the pushed tone, where the teacher's presence lives. Targets: the teacher's."""
+    rng = np.random.default_rng(dataset.LOW_SEED[args.model] + 7)
+    drive = zbm.read_zbm(args.drive_model)
+    t = np.arange(2 * dataset.guitar.RATE) / dataset.guitar.RATE
+    xs, knobs, gains = [], [], []
+    for _ in range(clips):
+        freq = np.exp(rng.uniform(np.log(1500.0), np.log(5000.0)))
+        level = 10.0 ** (np.linspace(*rng.uniform(-30.0, 0.0, 2), len(t)) / 20.0)
+        xs.append(dataset.front((level * np.sin(2 * np.pi * freq * t + rng.uniform(0, 2 * np.pi))).astype(np.float32),
+                                dataset.guitar.RATE))
+        knobs.append(np.full(len(t), rng.uniform(0.7, 1.0), np.float32))
+        gains.append(rng.uniform(0.5, 1.5))
+    # One batch: the reference steps every clip at once.
+    y = zbm.run_reference(drive, np.stack(xs), np.stack(knobs)[:, :, None]) * np.asarray(gains)[:, None]
+    return np.stack([dataset.front(v.astype(np.float32), dataset.guitar.RATE) for v in y])[:, :, None]
+
+
 def add_lows(args, x_tr, y_tr):
     """The training clips with --lows sub-bass clips appended (in phases), and a mask of the clips whose
     targets must stay the circuits' (the sub-bass ones)."""
@@ -238,7 +258,7 @@ def cached_data(args):
 
 
 def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=0.0, everywhere=False,
-                    split_low=False):
+                    split_low=False, split_all=False):
     """The written model at path stepped on the clips x (per phase, as the engine steps it) in place of
     the circuits' targets y, except on clips that go past full scale or carry more than low_share of
     their energy below low_hz, or are marked in keep: a smaller model then keeps the sound of the larger one
@@ -246,7 +266,8 @@ def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=
     With split_hz, the clips in keep take the teacher below split_hz and the circuits above (a zero-phase
     split, so the two bands add up exactly): the sub-bass tones keep the response the teacher gives them and
     lose only a high band the circuits do not have. With split_low, the clips that carry that much low energy
-    take the same split (so the teacher's own bursts on low notes are not taught back)."""
+    take the same split (so the teacher's own bursts on low notes are not taught back); with split_all, every
+    clip does (the teacher's body, the circuits' high band)."""
     w = zbm.read_zbm(path)
     teacher = Net(x.shape[2], w[1].shape[1])
     load_into(teacher, path)
@@ -263,6 +284,8 @@ def teacher_targets(path, x, y, low_hz=45.0, low_share=0.1, keep=None, split_hz=
         circuit |= keep
         if split_low:
             keep = keep | (low > low_share)
+        if split_all:
+            keep = np.ones(len(x), bool)
     print(f"teacher targets on {int((~circuit).sum())} of {len(x)} clips", flush=True)
     mixed = np.where(circuit[:, None], y, out)
     if split_hz > 0 and keep is not None and keep.any():
@@ -335,6 +358,14 @@ def main():
                     help="with --teacher, the sub-bass clips' targets: the teacher below this, the circuits above (Hz)")
     ap.add_argument("--split-low", action="store_true",
                     help="with --low-split, every clip with much energy below 45 Hz takes the split targets too")
+    ap.add_argument("--driven", type=int, default=0,
+                    help="extra clips of high tones through the drive's model, with the teacher's targets")
+    ap.add_argument("--drive-model", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                          "resources", "sound", "drive.zbm"))
+    ap.add_argument("--low-hz", default="",
+                    help="the sub-bass clips' range, 'lo,hi' in Hz (dataset.LOW_HZ, 20,60 unless given)")
+    ap.add_argument("--split-all", action="store_true",
+                    help="with --low-split, every clip takes the split targets (the teacher below, the circuits above)")
     ap.add_argument("--keep", choices=["best", "last"], default="best",
                     help="write the state with the best held-out ratio, or the last one")
     ap.add_argument("--snapshots", default=None, help="folder for the model written at each evaluation")
@@ -342,6 +373,10 @@ def main():
                     help="weight of the mean per-window ratio, which counts quiet playing as much as loud")
     args = ap.parse_args()
 
+    if args.driven and (not args.teacher or args.model == "drive" or args.rate != dataset.guitar.RATE):
+        ap.error("--driven is for an amplifier at the chain rate, with --teacher (its clips take the teacher's targets)")
+    if args.low_hz:
+        dataset.LOW_HZ = tuple(map(float, args.low_hz.split(",")))
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
     rng = np.random.default_rng(args.seed)
@@ -349,9 +384,15 @@ def main():
     x_tr, y_tr, x_va, y_va = cached_data(args)
     x_tr, y_tr = phases(x_tr, args.rate), phases(y_tr, args.rate)
     x_tr, y_tr, circuit = add_lows(args, x_tr, y_tr)
+    if args.driven:
+        xd = driven_by_model(args, args.driven)
+        # Placeholder targets: the teacher's replace them (these clips are never marked for the circuits).
+        x_tr, y_tr = np.concatenate([x_tr, xd]), np.concatenate([y_tr, xd[:, :, 0]])
+        circuit = np.concatenate([circuit, np.zeros(len(xd), bool)])
     if args.teacher:
         y_tr = teacher_targets(args.teacher, x_tr, y_tr, keep=circuit, split_hz=args.low_split,
-                               everywhere=args.teacher_everywhere, split_low=args.split_low)
+                               everywhere=args.teacher_everywhere, split_low=args.split_low,
+                               split_all=args.split_all)
         y_va = unphases(teacher_targets(args.teacher, phases(x_va, args.rate), phases(y_va, args.rate)), args.rate)
     print(f"data {time.time() - t0:.1f} s: train {x_tr.shape}, held-out {x_va.shape}", flush=True)
 

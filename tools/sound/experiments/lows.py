@@ -7,11 +7,17 @@
   /usr/bin/python3 tools/sound/experiments/lows.py linear --model ampL [--knob 0.8] [--split 45]
   # The circuits' own chain (drive, both amplifiers, cabinets), the figures a model chain aims at:
   /usr/bin/python3 tools/sound/experiments/lows.py circuits
+  # Each model alone against its circuit, above 2 kHz on low sines:
+  /usr/bin/python3 tools/sound/experiments/lows.py models [--hz 25,41,82,110] [--amp 0.1,0.4]
+  # The models' systems at rest for sub-bass-split.patch (VANT_SPLIT_DIR):
+  /usr/bin/python3 tools/sound/experiments/lows.py systems --out DIR
 
 grid: burst.py's measure at 20 / 25 / 30 Hz and -26 / -20 / -14 dBFS for both tones (the test's point
 is 25 Hz at -20 dBFS), goals.py's figures against a baseline run (dB within 1, THD and corners within
 10 %, rests not more than 1 dB worse), and the share of the output below 40 Hz for a picked phrase and
-strummed chords at -6 dBFS peak (what a restore after a model adds of the model's own sub-bass).
+strummed chords at -6 dBFS peak (what a restore after a model adds of the model's own sub-bass), and
+how far the response at -20 dBFS moves from 40 to 130 Hz at each drive. --hz / --db widen the grid,
+--table prints every case.
 
 linear: the model linearised at its rest state (zero input, the knob held), its response against the
 model's own at 1e-3 of full scale, the Hankel singular values, and the split y = M(Hx) + Mlin(x - Hx)
@@ -90,7 +96,9 @@ def grid(args):
     for name, value in (("VANT_SB", args.amps), ("VANT_SBD", args.drive), ("VANT_SBHP", args.hp)):
         if value:
             env[name] = value
-    cases = [(t, f, d) for t in rest.TONES for f in GRID_HZ for d in GRID_DB]
+    hz = tuple(map(float, args.hz.split(","))) if args.hz else GRID_HZ
+    dbs = tuple(map(float, args.db.split(","))) if args.db else GRID_DB
+    cases = [(t, f, d) for t in rest.TONES for f in hz for d in dbs]
     with ThreadPoolExecutor(args.jobs) as pool:
         found = list(pool.map(lambda c: burst.burst(rest.render(args.render, args.bundle, burst.tone(c[1], c[2]),
                                                            rest.TONES[c[0]], env)), cases))
@@ -105,14 +113,24 @@ def grid(args):
         json.dump(goals, open(args.base, "w"))
     table = dict(zip(cases, found))
     for t in rest.TONES:
-        point = table[(t, 25.0, -20.0)]
+        point = table.get((t, 25.0, -20.0))
         worst = max((table[c]["mean_db"], c[1], c[2]) for c in cases if c[0] == t)
-        print(f"{t:8s} 25 Hz -20 dBFS {point['mean_db']:.1f} / {point['loudest_db']:.1f} dB; "
-              f"worst on the grid {worst[0]:.1f} dB at {worst[1]:g} Hz {worst[2]:g} dBFS")
+        at = f"25 Hz -20 dBFS {point['mean_db']:.1f} / {point['loudest_db']:.1f} dB; " if point else ""
+        print(f"{t:8s} {at}worst on the grid {worst[0]:.1f} dB at {worst[1]:g} Hz {worst[2]:g} dBFS")
     print(f"below 40 Hz, default tone: phrase {shares[0]:.1f} dB, chords {shares[1]:.1f} dB")
+    if args.table:
+        for t in rest.TONES:
+            print(f"{t:8s} dBFS " + " ".join(f"{d:7g}" for d in dbs))
+            for f in hz:
+                print(f"  {f:5g} Hz    " + " ".join(f"{table[(t, f, d)]['mean_db']:7.1f}" for d in dbs))
     if not args.write_base:
-        bad = moved(json.load(open(args.base)), goals)
+        base = json.load(open(args.base))
+        bad = moved(base, goals)
         print(f"goals moved: {len(bad)}" + "".join(f"\n  {b}" for b in bad))
+        low = np.asarray(base["curves_hz"]) < 130.0
+        print("response at -20 dBFS, 40-130 Hz, largest move: " + ", ".join(
+            f"{k} {np.max(np.abs(np.asarray(goals['curves'][k]) - np.asarray(v))[low]):.1f} dB"
+            for k, v in base["curves"].items()))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -204,6 +222,50 @@ def linear(args):
             print(f"{label} at {peak} dBFS peak: split against model {10 * np.log10(np.mean((m - s) ** 2) / np.mean(m ** 2)):.1f} dB")
 
 
+def model_against_circuit(case):
+    """(model, circuit) above 2 kHz against the whole output of a 1.5 s sine at amplitude a, behind the
+    engine's bend (the drive at 0.8), from 0.5 s to 0.2 s before the end, in dB."""
+    import circuits as circ
+    import dataset
+    import zbm
+    name, f, a = case
+    hp = signal.butter(8, 2000.0, "highpass", fs=RATE, output="sos")
+
+    def above(y):
+        y = np.asarray(y, np.float64)[RATE // 2:-RATE // 5]
+        return 10 * np.log10(np.mean(signal.sosfilt(hp, y)[2000:] ** 2) / np.mean(y ** 2))
+
+    t = np.arange(int(1.5 * RATE)) / RATE
+    x = dataset.front((a * np.sin(2 * np.pi * f * t)).astype(np.float32), RATE)
+    raw = zbm.read_zbm(os.path.join(SOUND, f"{name}.zbm"))
+    if name == "drive":
+        y = zbm.run_reference(raw, x[None], np.full((1, len(x), 1), 0.8, np.float32))[0]
+        return above(y), above(circ.drive_pedal(x, 0.8))
+    return above(zbm.run_reference(raw, x[None], None)[0]), above(circ.amplifier(x, name))
+
+
+def models(args):
+    from concurrent.futures import ProcessPoolExecutor
+    cases = [(n, f, a) for n in ("drive", "ampL", "ampR") for f in map(float, args.hz.split(","))
+             for a in map(float, args.amp.split(","))]
+    with ProcessPoolExecutor(args.jobs) as pool:
+        for (n, f, a), (m, c) in zip(cases, pool.map(model_against_circuit, cases)):
+            print(f"{n:5s} {f:5g} Hz at {a:g}: model {m:6.1f} dB, circuit {c:6.1f} dB above 2 kHz")
+
+
+def systems(args):
+    """Each model's system at rest as sub-bass-split.patch reads it: the order, then A, B, C and D."""
+    import zbm
+    os.makedirs(args.out, exist_ok=True)
+    for name, knob, out in (("ampL", 0.8, "ampL"), ("ampR", 0.8, "ampR"), ("drive", 0.8, "drive08"), ("drive", 1.0, "drive10")):
+        raw = zbm.read_zbm(os.path.join(SOUND, f"{name}.zbm"))
+        a, b, c, d = linearise([v.astype(np.float64) for v in raw], knob)
+        with open(os.path.join(args.out, f"lin_{out}.txt"), "w") as f:
+            f.write(f"{len(a)}\n")
+            for part in (a, b, c, d):
+                f.write(" ".join(repr(float(v)) for v in np.ravel(part)) + "\n")
+
+
 # ---------------------------------------------------------------------------------------------
 # The circuits' chain.
 
@@ -226,8 +288,8 @@ def circuits(args):
         # The circuits' resamplers ring at the end of a clip: the last 0.2 s are left out.
         return burst.burst(y[:-int(0.2 * RATE)])
 
-    for f in GRID_HZ:
-        for db in GRID_DB:
+    for f in (tuple(map(float, args.hz.split(","))) if args.hz else GRID_HZ):
+        for db in (tuple(map(float, args.db.split(","))) if args.db else GRID_DB):
             x = burst.tone(f, db)
             a, b = measure(chain(x)), measure(chain(x, 1.0, 12.0))
             print(f"{f:g} Hz {db:g} dBFS: default {a['mean_db']} / {a['loudest_db']} dB, pushed {b['mean_db']} / {b['loudest_db']} dB")
@@ -247,13 +309,24 @@ def main():
     g.add_argument("--drive", default="")
     g.add_argument("--hp", default="")
     g.add_argument("--jobs", type=int, default=8)
+    g.add_argument("--hz", default="", help="the grid's frequencies, comma-separated (default 20,25,30)")
+    g.add_argument("--db", default="", help="the grid's levels in dBFS (default -26,-20,-14)")
+    g.add_argument("--table", action="store_true", help="print every case")
     m = sub.add_parser("linear")
     m.add_argument("--model", choices=("ampL", "ampR", "drive"), required=True)
     m.add_argument("--knob", type=float, default=0.8)
     m.add_argument("--split", type=float, default=0.0, help="crossover of the split, Hz")
-    sub.add_parser("circuits")
+    c = sub.add_parser("circuits")
+    c.add_argument("--hz", default="")
+    c.add_argument("--db", default="")
+    o = sub.add_parser("models")
+    o.add_argument("--hz", default="25,41,82,110")
+    o.add_argument("--amp", default="0.1,0.4")
+    o.add_argument("--jobs", type=int, default=8)
+    s = sub.add_parser("systems")
+    s.add_argument("--out", required=True)
     args = ap.parse_args()
-    {"grid": grid, "linear": linear, "circuits": circuits}[args.what](args)
+    {"grid": grid, "linear": linear, "circuits": circuits, "models": models, "systems": systems}[args.what](args)
 
 
 if __name__ == "__main__":
