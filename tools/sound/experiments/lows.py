@@ -8,7 +8,8 @@
   # The circuits' own chain (drive, both amplifiers, cabinets), the figures a model chain aims at:
   /usr/bin/python3 tools/sound/experiments/lows.py circuits
   # Each model alone against its circuit, above 2 kHz on low sines:
-  /usr/bin/python3 tools/sound/experiments/lows.py models [--hz 25,41,82,110] [--amp 0.1,0.4]
+  /usr/bin/python3 tools/sound/experiments/lows.py models [--hz 25,41,82,110] [--amp 0.1,0.4] \
+      [--models drive,ampL,ampR] [--knob 0.8]
   # The models' systems at rest for sub-bass-split.patch (VANT_SPLIT_DIR):
   /usr/bin/python3 tools/sound/experiments/lows.py systems --out DIR
 
@@ -224,11 +225,11 @@ def linear(args):
 
 def model_against_circuit(case):
     """(model, circuit) above 2 kHz against the whole output of a 1.5 s sine at amplitude a, behind the
-    engine's bend (the drive at 0.8), from 0.5 s to 0.2 s before the end, in dB."""
+    engine's bend (the drive at its knob), from 0.5 s to 0.2 s before the end, in dB."""
     import circuits as circ
     import dataset
     import zbm
-    name, f, a = case
+    name, f, a, knob = case
     hp = signal.butter(8, 2000.0, "highpass", fs=RATE, output="sos")
 
     def above(y):
@@ -239,17 +240,17 @@ def model_against_circuit(case):
     x = dataset.front((a * np.sin(2 * np.pi * f * t)).astype(np.float32), RATE)
     raw = zbm.read_zbm(os.path.join(SOUND, f"{name}.zbm"))
     if name == "drive":
-        y = zbm.run_reference(raw, x[None], np.full((1, len(x), 1), 0.8, np.float32))[0]
-        return above(y), above(circ.drive_pedal(x, 0.8))
+        y = zbm.run_reference(raw, x[None], np.full((1, len(x), 1), knob, np.float32))[0]
+        return above(y), above(circ.drive_pedal(x, knob))
     return above(zbm.run_reference(raw, x[None], None)[0]), above(circ.amplifier(x, name))
 
 
 def models(args):
     from concurrent.futures import ProcessPoolExecutor
-    cases = [(n, f, a) for n in ("drive", "ampL", "ampR") for f in map(float, args.hz.split(","))
+    cases = [(n, f, a, args.knob) for n in args.models.split(",") for f in map(float, args.hz.split(","))
              for a in map(float, args.amp.split(","))]
     with ProcessPoolExecutor(args.jobs) as pool:
-        for (n, f, a), (m, c) in zip(cases, pool.map(model_against_circuit, cases)):
+        for (n, f, a, _), (m, c) in zip(cases, pool.map(model_against_circuit, cases)):
             print(f"{n:5s} {f:5g} Hz at {a:g}: model {m:6.1f} dB, circuit {c:6.1f} dB above 2 kHz")
 
 
@@ -322,6 +323,8 @@ def main():
     o = sub.add_parser("models")
     o.add_argument("--hz", default="25,41,82,110")
     o.add_argument("--amp", default="0.1,0.4")
+    o.add_argument("--models", default="drive,ampL,ampR")
+    o.add_argument("--knob", type=float, default=0.8, help="the drive's knob")
     o.add_argument("--jobs", type=int, default=8)
     s = sub.add_parser("systems")
     s.add_argument("--out", required=True)
