@@ -58,6 +58,19 @@ def playing():
     return out
 
 
+def floats(text, default):
+    """A comma-separated list of numbers, or default when it is empty."""
+    return tuple(map(float, text.split(","))) if text else default
+
+
+def above_2k(y, cut_end=0):
+    """Above 2 kHz against the whole signal, in dB: y from 0.5 s to cut_end samples before its end,
+    through an 8th-order Butterworth high-pass whose first 2000 samples are left out."""
+    y = np.asarray(y, np.float64)[RATE // 2:len(y) - cut_end]
+    high = signal.sosfilt(signal.butter(8, 2000.0, "highpass", fs=RATE, output="sos"), y)[2000:]
+    return float(10 * np.log10(np.mean(high ** 2) / np.mean(y ** 2)))
+
+
 def low_share_db(y, hz=40.0):
     low = signal.sosfilt(signal.butter(4, hz, "lowpass", fs=RATE, output="sos"), y)
     return float(10 * np.log10(np.mean(low ** 2) / np.mean(y ** 2)))
@@ -97,8 +110,7 @@ def grid(args):
     for name, value in (("VANT_SB", args.amps), ("VANT_SBD", args.drive), ("VANT_SBHP", args.hp)):
         if value:
             env[name] = value
-    hz = tuple(map(float, args.hz.split(","))) if args.hz else GRID_HZ
-    dbs = tuple(map(float, args.db.split(","))) if args.db else GRID_DB
+    hz, dbs = floats(args.hz, GRID_HZ), floats(args.db, GRID_DB)
     cases = [(t, f, d) for t in rest.TONES for f in hz for d in dbs]
     with ThreadPoolExecutor(args.jobs) as pool:
         found = list(pool.map(lambda c: burst.burst(rest.render(args.render, args.bundle, burst.tone(c[1], c[2]),
@@ -205,17 +217,11 @@ def linear(args):
         high = signal.sosfilt(sos, x)
         return model(high) + signal.dlsim(lin_d, x - high)[1][:, 0]
 
-    hp = signal.butter(8, 2000.0, "highpass", fs=RATE, output="sos")
-
-    def above(y):
-        y = y[RATE // 2:]
-        return 10 * np.log10(np.mean(signal.sosfilt(hp, y)[2000:] ** 2) / np.mean(y ** 2))
-
     t = np.arange(int(1.2 * RATE)) / RATE
     for f in GRID_HZ:
         for db in (-26, -20, -14, -8):
             x = 10 ** (db / 20) * np.sin(2 * np.pi * f * t)
-            print(f"{f:g} Hz {db} dBFS above 2 kHz: model {above(model(x)):6.1f} dB, split {above(split(x)):6.1f} dB")
+            print(f"{f:g} Hz {db} dBFS above 2 kHz: model {above_2k(model(x)):6.1f} dB, split {above_2k(split(x)):6.1f} dB")
     for label, x in zip(("phrase", "chords"), playing()):
         for peak in (-20, -6):
             x = x * 10 ** (peak / 20) / np.max(np.abs(x))
@@ -230,25 +236,20 @@ def model_against_circuit(case):
     import dataset
     import zbm
     name, f, a, knob = case
-    hp = signal.butter(8, 2000.0, "highpass", fs=RATE, output="sos")
-
-    def above(y):
-        y = np.asarray(y, np.float64)[RATE // 2:-RATE // 5]
-        return 10 * np.log10(np.mean(signal.sosfilt(hp, y)[2000:] ** 2) / np.mean(y ** 2))
-
+    tail = RATE // 5  # the circuits' resamplers ring at the end of a clip
     t = np.arange(int(1.5 * RATE)) / RATE
     x = dataset.front((a * np.sin(2 * np.pi * f * t)).astype(np.float32), RATE)
     raw = zbm.read_zbm(os.path.join(SOUND, f"{name}.zbm"))
     if name == "drive":
         y = zbm.run_reference(raw, x[None], np.full((1, len(x), 1), knob, np.float32))[0]
-        return above(y), above(circ.drive_pedal(x, knob))
-    return above(zbm.run_reference(raw, x[None], None)[0]), above(circ.amplifier(x, name))
+        return above_2k(y, tail), above_2k(circ.drive_pedal(x, knob), tail)
+    return above_2k(zbm.run_reference(raw, x[None], None)[0], tail), above_2k(circ.amplifier(x, name), tail)
 
 
 def models(args):
     from concurrent.futures import ProcessPoolExecutor
-    cases = [(n, f, a, args.knob) for n in args.models.split(",") for f in map(float, args.hz.split(","))
-             for a in map(float, args.amp.split(","))]
+    cases = [(n, f, a, args.knob) for n in args.models.split(",") for f in floats(args.hz, ())
+             for a in floats(args.amp, ())]
     with ProcessPoolExecutor(args.jobs) as pool:
         for (n, f, a, _), (m, c) in zip(cases, pool.map(model_against_circuit, cases)):
             print(f"{n:5s} {f:5g} Hz at {a:g}: model {m:6.1f} dB, circuit {c:6.1f} dB above 2 kHz")
@@ -289,8 +290,8 @@ def circuits(args):
         # The circuits' resamplers ring at the end of a clip: the last 0.2 s are left out.
         return burst.burst(y[:-int(0.2 * RATE)])
 
-    for f in (tuple(map(float, args.hz.split(","))) if args.hz else GRID_HZ):
-        for db in (tuple(map(float, args.db.split(","))) if args.db else GRID_DB):
+    for f in floats(args.hz, GRID_HZ):
+        for db in floats(args.db, GRID_DB):
             x = burst.tone(f, db)
             a, b = measure(chain(x)), measure(chain(x, 1.0, 12.0))
             print(f"{f:g} Hz {db:g} dBFS: default {a['mean_db']} / {a['loudest_db']} dB, pushed {b['mean_db']} / {b['loudest_db']} dB")
