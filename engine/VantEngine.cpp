@@ -98,6 +98,7 @@ void VantEngine::prepare (double sampleRate, int blockSize)
     for (auto* mix : { &driveRateMix, &ampRateMix })
         mix->reset (LinearRamp::lengthFor (chainRate, 0.01)); // 10 ms: both model paths run while it moves
     chooseModelRate (wantsDoubleRate(), true);
+    chainBudget.prepare (chainRate);
     const auto postRamp = [&] (LinearRamp& ramp, float value) {
         ramp.reset (LinearRamp::lengthFor (r, 0.02));
         ramp.setCurrentAndTarget (value);
@@ -122,6 +123,7 @@ void VantEngine::prepare (double sampleRate, int blockSize)
     sizeBuffer (ampOnlyChain, 2, chainBlock);
     sizeBuffer (ampOnlyDevice, 2, block);
     sizeBuffer (fullChainPre, 1, chainBlock);
+    sizeBuffer (budgetInput, 1, chainBlock);
     sizeBuffer (mainPre, 2, block);
 
     compWasOn = params.compOn;
@@ -362,10 +364,12 @@ void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noe
     float* preModel = fullChainPre.getWritePointer (0);
     float* blendF = blendPair.getWritePointer (0);
     float* blendK = blendPair.getWritePointer (1);
+    float* heard = budgetInput.getWritePointer (0);
 
     for (int i = 0; i < n; ++i)
     {
         const float x = inputGainRamp.next() * in[i];
+        heard[i] = x;
         const float gm = gateMixRamp.next();
         const float cm = compMixRamp.next();
         const float c = conditioning (driveAmountPre.next());
@@ -420,6 +424,7 @@ void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noe
 
     if (! full)
     {
+        const double clipFactor = HighBandBudget::clipFactor (driveAmountPre.current, driveOnPre.current);
         for (int i = 0; i < n; ++i)
         {
             float l, r;
@@ -433,8 +438,10 @@ void VantEngine::preChain (const float* in, float* outL, float* outR, int n) noe
             blendDelayPos = blendDelayPos + 1 < blendDelaySamples ? blendDelayPos + 1 : 0;
             const float f = blendF[i] + rateMix * (late - blendF[i]);
             const float k = blendK[i];
-            outL[i] = k < 1.0f ? f + k * (l - f) : l;
-            outR[i] = k < 1.0f ? f + k * (r - f) : r;
+            const float out[2] = { k < 1.0f ? f + k * (l - f) : l, k < 1.0f ? f + k * (r - f) : r };
+            chainBudget.judge (heard[i], out, clipFactor);
+            outL[i] = chainBudget.shape (0, out[0]);
+            outR[i] = chainBudget.shape (1, out[1]);
         }
     }
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HighBandBudget.h"
 #include "engine/ImpulseResponse.h"
 #include "engine/LinearRamp.h"
 #include "engine/LstmModel.h"
@@ -170,6 +171,10 @@ public:
     static constexpr int blendDelaySamples = 6;
     float blendDelay[blendDelaySamples] {};
     int blendDelayPos = 0;
+    // The pre chain's high band, kept within what its input accounts for (HighBandBudget.h), and that
+    // input (1 ch x chain block: after the trim, before the drive).
+    HighBandBudget chainBudget;
+    juce::AudioBuffer<float> budgetInput;
 
 private:
     // Which of the eleven mono convolutions.

@@ -167,6 +167,7 @@ void VantEngine::resetModels() noexcept
 {
     for (auto* m : { &fullChainModelA, &fullChainModelB, &driveModel, &ampLeftModel, &ampRightModel })
         m->reset();
+    chainBudget.reset();
     resetDoubledFilters();
     std::fill (std::begin (blendDelay), std::end (blendDelay), 0.0f);
     blendDelayPos = 0;

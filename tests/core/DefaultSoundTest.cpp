@@ -540,14 +540,11 @@ TEST (DefaultSound, ChangingTheModelRateDoesNotClick)
 
 // A 25 Hz tone at -20 dBFS (below a guitar's lowest string): above 2 kHz the output should hold nothing
 // but the faint top of its harmonics, on average under -90 dB of the output's power and in no 5 ms
-// stretch above -80 dB (the circuits give -107..-123 dB). Disabled until two models are trained again
-// with tones down to 20 Hz: the left amplifier's answers a 25 Hz tone with a burst every cycle (-77 /
-// -68 dB here for the default tone; the right model is at -123 dB), and at the top of its knob the
-// drive's does too (the pushed tone keeps -54 / -46 dB with the right model in both amplifier places).
-// Fine-tunes that cleared the left model's burst also took 2 dB off the tone's presence peak, and a soft
-// bound on the cells at run time moves the bursts to other frequencies and levels instead of removing
-// them (the cells stay inside their ordinary range; tools/sound/README.md, "Sub-bass bursts").
-TEST (DefaultSound, DISABLED_ALow25HzToneMakesNoBurstsAboveTwoKilohertz)
+// stretch above -80 dB (the circuits give -107..-123 dB). The left amplifier's model answers such a tone
+// with a burst every cycle (-77 / -68 dB for the default tone), and at the top of its knob the drive's
+// does too (-54 / -49 dB for the pushed one); the pre chain's high-band budget (HighBandBudget.h) fades
+// them, since the tone carries nothing above 150 Hz and is too low for the drive to clip.
+TEST (DefaultSound, ALow25HzToneMakesNoBurstsAboveTwoKilohertz)
 {
     const auto set = embeddedSet();
     for (const auto& setting : { ChainSetting {}, pushedTone })
