@@ -1,4 +1,4 @@
-"""Sub-bass measurements for the burst's next attempt (README.md, "Sub-bass bursts").
+"""Sub-bass measurements behind the burst and its mend (README.md, "Sub-bass bursts").
 
   # A filter setting of sub-bass-shelf.patch through the renderer (baseline: run once with no setting):
   /usr/bin/python3 tools/sound/experiments/lows.py grid --render <vant_render> --base base.json \
