@@ -29,7 +29,7 @@ struct BudgetSection
 // for. A low, pure note (a 20-60 Hz sine) carries next to nothing above 150 Hz, and the circuits the
 // models were fitted to answer it with next to nothing above 2 kHz (-100 dB and below of their output
 // up to -8 dBFS in), but the models' units can switch together once per cycle there and leave a click
-// of -50..-75 dB. The budget for the output's power above 2 kHz is, relative to the output's power:
+// of -50..-77 dB. The budget for the output's power above 2 kHz is, relative to the output's power:
 // - the input's share above 150 Hz (eighth order), 10 dB up: a note with any overtone, a chord or any
 //   tone from about 80 Hz up gets a budget far above what a model makes, so the gain stays exactly 1
 //   and the output is the chain's own, sample for sample;
@@ -40,8 +40,9 @@ struct BudgetSection
 //   nothing.
 // Over budget, both outputs fade towards their part below 800 Hz (eighth order), by the square root
 // of the ratio, smoothed over 3 ms; powers are averaged over 30 ms, the input's share above 150 Hz
-// rises in 1 ms and falls in 5 ms so that a note's attack opens the budget at once and a plain low
-// tone closes it within about 50 ms.
+// rises in 1 ms and falls in 5 ms so that a note's attack opens the budget at once. A plain low tone
+// closes it within about 100 ms of its start: the detector rings from the start, and a 25 Hz tone's
+// first two cycles pass.
 //
 // Owned by the engine; prepare runs on the message thread, judge and shape on the audio thread, once
 // per chain sample each (no allocation, no locks).
