@@ -1,14 +1,14 @@
 #pragma once
 
-// Header only: runs once per chain sample in the engine's amplifier loop.
+// judge and shape are inline: they run once per chain sample in the engine's amplifier loop.
 
 #include <algorithm>
 #include <cmath>
 
 namespace vant
 {
-// One second-order section in double: the input's detector sits at 0.3 % of the chain rate, where a
-// float section's own noise would read as signal 100 dB down.
+// One second-order section in double: the input's detector sits at 150 Hz (0.3 % of a 48 kHz chain)
+// and has to read shares of -120 dB.
 struct BudgetSection
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, s1 = 0.0, s2 = 0.0;
