@@ -36,6 +36,17 @@ BiquadCoefficients normalised (double b0, double b1, double b2, double a0, doubl
     return c;
 }
 
+BiquadCoefficients rounded (const BiquadCoefficientsDouble& d) noexcept
+{
+    BiquadCoefficients c;
+    c.b0 = (float) d.b0;
+    c.b1 = (float) d.b1;
+    c.b2 = (float) d.b2;
+    c.a1 = (float) d.a1;
+    c.a2 = (float) d.a2;
+    return c;
+}
+
 // 2 sqrt(A) alpha for a shelf slope of 0.9.
 double shelfTerm (double A, double w) noexcept
 {
@@ -80,21 +91,28 @@ BiquadCoefficients lowShelfBiquad (double fs, double f, double dB) noexcept
                        (A + 1.0) + (A - 1.0) * cw - t);
 }
 
-BiquadCoefficients lowPassBiquad (double fs, double f) noexcept
-{
-    const double w = omega (fs, f);
-    const double alpha = 0.7072135785007072 * std::sin (w);
-    const double cw = std::cos (w);
-    return normalised ((1.0 - cw) / 2.0, 1.0 - cw, (1.0 - cw) / 2.0, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
-}
-
-BiquadCoefficients highPassBiquad (double fs, double f, double q) noexcept
+BiquadCoefficientsDouble lowPassCoefficients (double fs, double f, double q) noexcept
 {
     const double w = omega (fs, f);
     const double alpha = std::sin (w) / (2.0 * safeQ (q));
-    const double cw = std::cos (w);
+    const double cw = std::cos (w), a0 = 1.0 + alpha;
+    return { (1.0 - cw) / 2.0 / a0, (1.0 - cw) / a0, (1.0 - cw) / 2.0 / a0, -2.0 * cw / a0, (1.0 - alpha) / a0 };
+}
+
+BiquadCoefficientsDouble highPassCoefficients (double fs, double f, double q) noexcept
+{
+    const double w = omega (fs, f);
+    const double alpha = std::sin (w) / (2.0 * safeQ (q));
     // a0 = 1 + alpha, as for the low-pass: without it the section has the wrong gain everywhere.
-    return normalised ((1.0 + cw) / 2.0, -(1.0 + cw), (1.0 + cw) / 2.0, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
+    const double cw = std::cos (w), a0 = 1.0 + alpha;
+    return { (1.0 + cw) / 2.0 / a0, -(1.0 + cw) / a0, (1.0 + cw) / 2.0 / a0, -2.0 * cw / a0, (1.0 - alpha) / a0 };
+}
+
+BiquadCoefficients lowPassBiquad (double fs, double f) noexcept { return rounded (lowPassCoefficients (fs, f, 0.707)); }
+
+BiquadCoefficients highPassBiquad (double fs, double f, double q) noexcept
+{
+    return rounded (highPassCoefficients (fs, f, q));
 }
 
 double biquadGainDb (const BiquadCoefficients& c, double fs, double f) noexcept

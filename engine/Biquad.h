@@ -54,6 +54,16 @@ BiquadCoefficients lowShelfBiquad (double fs, double f, double dB) noexcept;  //
 BiquadCoefficients lowPassBiquad (double fs, double f) noexcept;              // Q 0.707
 BiquadCoefficients highPassBiquad (double fs, double f, double q) noexcept;
 
+// The low- and high-pass coefficients as worked out, before they are stored as float, for a section
+// that runs in double (a detector that reads shares far below float's resolution). The float builders
+// above are these, rounded.
+struct BiquadCoefficientsDouble
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+BiquadCoefficientsDouble lowPassCoefficients (double fs, double f, double q) noexcept;
+BiquadCoefficientsDouble highPassCoefficients (double fs, double f, double q) noexcept;
+
 // Magnitude in dB of the section at frequency f (for checks and tests, not for the audio thread).
 double biquadGainDb (const BiquadCoefficients& c, double fs, double f) noexcept;
 } // namespace vant

@@ -4,7 +4,6 @@ namespace vant
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 // Butterworth sections' Q: eighth order, fourth order.
 constexpr double butterworth8[4] = { 0.5097955791, 0.6013448869, 0.8999762231, 2.5629154478 };
 constexpr double butterworth4[2] = { 0.5411961001, 1.3065629649 };
@@ -20,29 +19,17 @@ constexpr double meanMs = 30.0, inAttackMs = 1.0, inReleaseMs = 5.0, smoothMs = 
 double coefficient (double fs, double ms) { return 1.0 - std::exp (-1000.0 / (ms * fs)); }
 } // namespace
 
-void BudgetSection::set (double fs, double f, double q, bool highPass) noexcept
-{
-    f = std::min (f, 0.45 * fs);
-    const double w = twoPi * f / fs;
-    const double alpha = std::sin (w) / (2.0 * q), c = std::cos (w), a0 = 1.0 + alpha;
-    b0 = b2 = (highPass ? 1.0 + c : 1.0 - c) / (2.0 * a0);
-    b1 = (highPass ? -(1.0 + c) : 1.0 - c) / a0;
-    a1 = -2.0 * c / a0;
-    a2 = (1.0 - alpha) / a0;
-    clear();
-}
-
 void HighBandBudget::prepare (double fs) noexcept
 {
     for (int i = 0; i < 4; ++i)
-        detector[i].set (fs, detectorHz, butterworth8[i], true);
-    clipDetector.set (fs, clipDetectorHz, 0.7071067812, true);
+        detector[i].set (highPassCoefficients (fs, detectorHz, butterworth8[i]));
+    clipDetector.set (highPassCoefficients (fs, clipDetectorHz, 0.7071067812));
     for (auto& out : outs)
     {
         for (int i = 0; i < 2; ++i)
-            out.high[i].set (fs, highHz, butterworth4[i], true);
+            out.high[i].set (highPassCoefficients (fs, highHz, butterworth4[i]));
         for (int i = 0; i < 4; ++i)
-            out.low[i].set (fs, lowHz, butterworth8[i], false);
+            out.low[i].set (lowPassCoefficients (fs, lowHz, butterworth8[i]));
     }
     mean = coefficient (fs, meanMs);
     inAttack = coefficient (fs, inAttackMs);

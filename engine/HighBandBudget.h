@@ -2,6 +2,8 @@
 
 // judge and shape are inline: they run once per chain sample in the engine's amplifier loop.
 
+#include "engine/Biquad.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,16 +13,17 @@ namespace vant
 // and has to read shares of -120 dB.
 struct BudgetSection
 {
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, s1 = 0.0, s2 = 0.0;
+    BiquadCoefficientsDouble k;
+    double s1 = 0.0, s2 = 0.0;
 
-    // Cookbook high-pass or low-pass at f Hz (kept below 0.45 fs), states cleared.
-    void set (double fs, double f, double q, bool highPass) noexcept;
+    // New coefficients (lowPassCoefficients, highPassCoefficients), states cleared.
+    void set (const BiquadCoefficientsDouble& c) noexcept { k = c, s1 = s2 = 0.0; }
     void clear() noexcept { s1 = s2 = 0.0; }
     double run (double x) noexcept
     {
-        const double y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
+        const double y = k.b0 * x + s1;
+        s1 = k.b1 * x - k.a1 * y + s2;
+        s2 = k.b2 * x - k.a2 * y;
         return y;
     }
 };

@@ -19,7 +19,7 @@ double highShareDb (const std::vector<float>& y, size_t from)
     const double q[4] = { 0.5098, 0.6013, 0.9000, 2.5629 };
     BudgetSection s[4];
     for (int k = 0; k < 4; ++k)
-        s[k].set (fs, 2000.0, q[k], true);
+        s[k].set (highPassCoefficients (fs, 2000.0, q[k]));
     double high = 0.0, all = 0.0;
     for (size_t i = 0; i < y.size(); ++i)
     {
